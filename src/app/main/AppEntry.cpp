@@ -1,0 +1,121 @@
+#include "app/main/AppEntry.h"
+
+#include "app/main/Config.h"
+#include "app/main/Theme.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QTranslator>
+
+namespace {
+
+void loadFonts() {
+    QDirIterator it(QStringLiteral(":/assets/fonts"), {QStringLiteral("*.ttf")});
+    while (it.hasNext()) {
+        if (QFontDatabase::addApplicationFont(it.next()) < 0)
+            qWarning().noquote() << "Fonts: cannot load" << it.filePath();
+    }
+}
+
+// Qt's own texts (standard buttons, text menus, calendars) in Portuguese.
+void loadQtTranslations() {
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* catalogue : {"qtbase", "qtdeclarative"}) {
+        auto* translator = new QTranslator(qApp);
+        if (translator->load(QLocale(), QString::fromLatin1(catalogue), QStringLiteral("_"), dir))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+
+} // namespace
+
+void AppEntry::prepareProcess() {
+    // The debug log is one plain line per entry, without level or category.
+    qSetMessagePattern(QStringLiteral("%{message}"));
+    QCoreApplication::setApplicationName(QStringLiteral("Velmar"));
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    loadQtTranslations();
+    loadFonts();
+    QGuiApplication::setFont(QFont(Theme::instance()->fontFamily()));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+void AppEntry::configureEngine(QQmlApplicationEngine& engine) {
+    engine.addImportPath(QStringLiteral("qrc:/"));
+}
+
+AppEntry::AppEntry(const WindowReady& windowReady)
+    : _windowReady(windowReady) {}
+
+AppEntry::~AppEntry() = default;
+
+int AppEntry::run(const QStringList& arguments, const WindowReady& windowReady) {
+    Q_UNUSED(arguments); // Passed on by the host by design; only the link receiver looks at them.
+    prepareProcess();
+
+    Config config = Config::load(QProcessEnvironment::systemEnvironment(), Config::userIniPath());
+    for (const QString& problem : config.problems())
+        qWarning().noquote() << "Config:" << problem;
+    Config::setCurrent(config);
+    Theme::instance()->setMode(Theme::modeFromSetting(config.value(Config::Key::Theme)));
+
+    AppEntry entry(windowReady);
+    bool finished = false;
+    bool ok = false;
+    auto startTask = entry.start();
+    startTask.then([&](bool started) {
+        finished = true;
+        ok = started;
+        if (!started)
+            QCoreApplication::exit(1);
+    });
+    if (finished && !ok)
+        return 1;
+    return QCoreApplication::exec();
+}
+
+QCoro::Task<bool> AppEntry::start() {
+    // 1. The UI engine.
+    _engine = std::make_unique<QQmlApplicationEngine>();
+    configureEngine(*_engine);
+
+    // 2. The backend client with its two settings.
+    const Config& config = Config::current();
+    if (!config.has(Config::Key::BackendUrl) || !config.has(Config::Key::BackendKey)) {
+        qWarning().noquote() << "Startup error: the backend address and key are not configured "
+                                "(VELMAR_BACKEND_URL, VELMAR_BACKEND_KEY)";
+        co_return false;
+    }
+
+    // 5. Show the root object.
+    _engine->load(QUrl(QStringLiteral("qrc:/Velmar/main/VelmarApp.qml")));
+    if (_engine->rootObjects().isEmpty()) {
+        qWarning().noquote() << "Startup error: the root window could not be loaded";
+        co_return false;
+    }
+    auto* window = qobject_cast<QQuickWindow*>(_engine->rootObjects().constFirst());
+    if (!window) {
+        qWarning().noquote() << "Startup error: the root object is not a window";
+        co_return false;
+    }
+    if (qEnvironmentVariableIntValue("VELMAR_SELF_TEST") == 1) {
+        // The self-test ends once the first frame has been drawn.
+        connect(
+            window, &QQuickWindow::frameSwapped, qApp, [] { QCoreApplication::exit(0); },
+            Qt::SingleShotConnection);
+    }
+    if (_windowReady)
+        _windowReady(window);
+    co_return true;
+}

@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+    widgets/RoundedImage.cpp widgets/RoundedImage.h
+)
