@@ -2,6 +2,7 @@
 
 #include "app/main/Config.h"
 #include "app/main/Theme.h"
+#include "platform/LinkReceiver.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -61,8 +62,18 @@ AppEntry::AppEntry(const WindowReady& windowReady)
 AppEntry::~AppEntry() = default;
 
 int AppEntry::run(const QStringList& arguments, const WindowReady& windowReady) {
-    Q_UNUSED(arguments); // Passed on by the host by design; only the link receiver looks at them.
     prepareProcess();
+
+    // The application does not read its arguments; only the link receiver
+    // looks among them for sign-in callback links. A second start hands its
+    // links to the running instance and ends here. The self-test stays
+    // independent of any running instance.
+    if (qEnvironmentVariableIntValue("VELMAR_SELF_TEST") != 1) {
+        if (!LinkReceiver::instance().claim(arguments))
+            return 0;
+        if (!LinkReceiver::registerScheme(QCoreApplication::applicationFilePath()))
+            qWarning().noquote() << "LinkReceiver: the velmar: scheme could not be registered";
+    }
 
     Config config = Config::load(QProcessEnvironment::systemEnvironment(), Config::userIniPath());
     for (const QString& problem : config.problems())
