@@ -126,6 +126,12 @@ QCoro::Task<bool> AppEntry::start() {
             window, &QQuickWindow::frameSwapped, qApp, [] { QCoreApplication::exit(0); },
             Qt::SingleShotConnection);
     }
+    // A later start of the program brings this window to the front.
+    connect(&LinkReceiver::instance(), &LinkReceiver::activationRequested, window, [window] {
+        window->show();
+        window->raise();
+        window->requestActivate();
+    });
     if (_windowReady)
         _windowReady(window);
     co_return true;
