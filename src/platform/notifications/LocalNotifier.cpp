@@ -1,0 +1,3 @@
+#include "platform/notifications/LocalNotifier.h"
+
+LocalNotifier::~LocalNotifier() = default;
