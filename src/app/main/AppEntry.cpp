@@ -2,6 +2,7 @@
 
 #include "app/main/Config.h"
 #include "app/main/Theme.h"
+#include "app/services/NotificationService.h"
 #include "platform/LinkReceiver.h"
 
 #include <QCoreApplication>
@@ -108,6 +109,9 @@ QCoro::Task<bool> AppEntry::start() {
                                 "(VELMAR_BACKEND_URL, VELMAR_BACKEND_KEY)";
         co_return false;
     }
+
+    // 3. Reminder notifications, before any screen can schedule one.
+    co_await NotificationService::instance().init();
 
     // 5. Show the root object.
     _engine->load(QUrl(QStringLiteral("qrc:/Velmar/main/VelmarApp.qml")));

@@ -42,17 +42,20 @@ QCoro::Task<> FreedesktopNotifier::initialize(QString appName) {
     co_await takeBackFromSystemd();
     if (!self)
         co_return;
-    if (_useSystemdTimers) {
-        _systemd = co_await SystemdTimers::detect(SystemdTimers::unitPrefix(_file.path()));
-        if (!self)
-            co_return;
-        if (_systemd) {
-            connect(qApp, &QCoreApplication::aboutToQuit, this,
-                    &FreedesktopNotifier::handOverToSystemd);
-        }
-    }
     // Whatever fell due while the program was closed is shown at once.
     armWakeUp();
+    // Only needed when the program quits, so start-up does not wait for it.
+    if (_useSystemdTimers)
+        detectSystemd();
+}
+
+QCoro::Task<> FreedesktopNotifier::detectSystemd() {
+    QPointer<FreedesktopNotifier> self(this);
+    auto timers = co_await SystemdTimers::detect(SystemdTimers::unitPrefix(_file.path()));
+    if (!self || !timers)
+        co_return;
+    _systemd = std::move(timers);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &FreedesktopNotifier::handOverToSystemd);
 }
 
 QCoro::Task<> FreedesktopNotifier::schedule(int id, QString title, QString body, QDateTime when) {

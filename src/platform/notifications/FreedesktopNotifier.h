@@ -36,6 +36,7 @@ public:
 
 private:
     QCoro::Task<> takeBackFromSystemd();
+    QCoro::Task<> detectSystemd();
     void handOverToSystemd();
     QCoro::Task<> showDue();
     void armWakeUp();

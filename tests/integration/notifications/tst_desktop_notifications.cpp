@@ -1,5 +1,6 @@
 #include "NotificationServerStub.h"
 #include "PrivateSessionBus.h"
+#include "app/services/NotificationService.h"
 #include "common/RunTask.h"
 #include "platform/Clock.h"
 #include "platform/notifications/FreedesktopNotifier.h"
@@ -102,7 +103,9 @@ private slots:
     void withoutAServerTheReminderIsDroppedWithALogLine() {
         QVERIFY(
             _serverConnection->unregisterService(QStringLiteral("org.freedesktop.Notifications")));
-        auto restore = qScopeGuard([this] { _server.registerOn(*_serverConnection); });
+        auto restore = qScopeGuard([this] {
+            _serverConnection->registerService(QStringLiteral("org.freedesktop.Notifications"));
+        });
         capturedWarnings.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
         auto restoreHandler = qScopeGuard([previous] { qInstallMessageHandler(previous); });
@@ -118,6 +121,31 @@ private slots:
             QStringLiteral("Notifications: a reminder could not be shown:")));
         QVERIFY(runTask(notifier.pending()).isEmpty());
         QCOMPARE(_server.received().size(), _seen);
+    }
+
+    void taskReminderReachesTheDesktop() {
+        NotificationService service(
+            std::make_unique<FreedesktopNotifier>(_path, clientBus(), false));
+        runTask(service.init());
+        const Task task(Task::Fields{.id = QStringLiteral("6f1c2b9e-0d4a-4c1e-9a57-3b2f8e1d7c40"),
+                                     .name = QStringLiteral("Relatório"),
+                                     .deadline = _now.addSecs(10 * 60),
+                                     .reminderMinutesBefore = {15, 5}});
+        runTask(service.scheduleReminders(task));
+
+        Clock::instance().advance(5min);
+        QTRY_COMPARE(_server.received().size(), _seen + 1);
+        QCOMPARE(_server.received().last().summary, QStringLiteral("Lembrete de tarefa"));
+        QCOMPARE(_server.received().last().body,
+                 QStringLiteral("\"Relatório\" vence em 5 minutos."));
+
+        // Signing out takes back what is still waiting.
+        runTask(service.scheduleReminders(task.copyWith({.reminderMinutesBefore = {{0}}})));
+        runTask(service.cancelAll());
+        Clock::instance().advance(5min);
+        FreedesktopNotifier afterSignOut(_path, clientBus(), false);
+        QVERIFY(runTask(afterSignOut.pending()).isEmpty());
+        QCOMPARE(_server.received().size(), _seen + 1);
     }
 
 private:

@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+    services/NotificationService.cpp services/NotificationService.h
+)
