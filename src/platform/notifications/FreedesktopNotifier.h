@@ -34,6 +34,10 @@ public:
     QCoro::Task<> cancelAll() override;
     QCoro::Task<QList<ScheduledNotification>> pending() override;
 
+    /// Whether waiting notifications go to systemd timers when the program
+    /// quits; known shortly after `initialize`.
+    [[nodiscard]] bool handsOverToSystemd() const { return _systemd.has_value(); }
+
 private:
     QCoro::Task<> takeBackFromSystemd();
     QCoro::Task<> detectSystemd();
