@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+    providers/SortMode.cpp providers/SortMode.h
+)
