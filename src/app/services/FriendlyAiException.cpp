@@ -1,0 +1,5 @@
+#include "app/services/FriendlyAiException.h"
+
+FriendlyAiException::FriendlyAiException(QString message)
+    : _message(std::move(message))
+    , _utf8(_message.toStdString()) {}
