@@ -7,6 +7,7 @@ list(APPEND APP_SOURCES
     services/GroqResponse.h
     services/GroqResponseParser.cpp services/GroqResponseParser.h
     services/GroqService.cpp services/GroqService.h
+    services/GroqTaskContext.cpp services/GroqTaskContext.h
     services/HttpClient.cpp services/HttpClient.h
     services/MoveAction.h
     services/SubtaskAction.h
