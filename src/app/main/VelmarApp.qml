@@ -16,6 +16,8 @@ ApplicationWindow {
     title: qsTr("Velmar")
     color: Theme.background
     font.family: Theme.fontFamily
+    // Material writes button texts in capitals; ours are written as meant.
+    font.capitalization: Font.MixedCase
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.primary: Theme.primary
@@ -26,6 +28,7 @@ ApplicationWindow {
     StackView {
         id: stack
 
+        objectName: "navigationStack"
         anchors.fill: parent
         initialItem: splashComponent
         onDepthChanged: Navigator.setDepth(depth)
@@ -52,6 +55,14 @@ ApplicationWindow {
         SplashScreen {}
     }
 
+    SnackBar {}
+
+    // Back (Alt+Left, or a keyboard's Back key) leaves the top page with no result.
+    Shortcut {
+        sequences: ["Alt+Left", "Back"]
+        onActivated: Navigator.pop()
+    }
+
     Connections {
         target: Navigator
 
@@ -67,16 +78,22 @@ ApplicationWindow {
             stack.pop();
             Navigator.pagePopped(result);
         }
+        // The dialog is a Popup that declares `property var result`, or a
+        // Dialog, whose own result is Dialog.Accepted or Dialog.Rejected. The
+        // value it holds when it closes goes back to the caller.
         function onDialogRequested(dialog: url, properties: var) {
+            const requestId = properties.navigatorRequestId;
+            const dialogProperties = Object.assign({}, properties);
+            delete dialogProperties.navigatorRequestId;
             const component = Qt.createComponent(dialog);
-            if (component.status !== Component.Ready) {
+            const popup = component.status === Component.Ready ? component.createObject(root.contentItem, dialogProperties) : null;
+            if (!popup) {
                 console.warn("Navigator: cannot open " + dialog + ": " + component.errorString());
-                Navigator.closeDialog(properties.navigatorRequestId, undefined);
+                Navigator.closeDialog(requestId, undefined);
                 return;
             }
-            const popup = component.createObject(root.contentItem, properties);
             popup.closed.connect(() => {
-                Navigator.closeDialog(properties.navigatorRequestId, popup.result);
+                Navigator.closeDialog(requestId, popup.result);
                 popup.destroy();
             });
             popup.open();

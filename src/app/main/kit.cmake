@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+    main/Messenger.cpp main/Messenger.h
+)
