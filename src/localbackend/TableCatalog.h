@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace localbackend {
+
+/// The value kinds of our columns, named after the database types they stand for.
+enum class ColumnType { Uuid, Text, Integer, Boolean, Timestamp, Jsonb };
+
+/// What fills a column that an insert leaves out.
+enum class ColumnDefault { Null, NewUuid, Now, Fixed };
+
+struct Column {
+    QString name;
+    ColumnType type = ColumnType::Text;
+    bool notNull = false;
+    ColumnDefault defaultKind = ColumnDefault::Null;
+    /// The stored value for ColumnDefault::Fixed.
+    QVariant fixedDefault;
+
+    /// The database type name, as the change feed reports it.
+    [[nodiscard]] const char* typeName() const;
+};
+
+/// Who may reach a row of a table.
+enum class Ownership {
+    /// The row's "user_id" is the caller.
+    UserColumn,
+    /// The row's conversation belongs to the caller.
+    OwnConversation,
+};
+
+/// One table that clients may reach, with its columns in their order.
+struct Table {
+    QString name;
+    QList<Column> columns;
+    Ownership ownership = Ownership::UserColumn;
+    /// The columns of its one UNIQUE constraint besides the key, if any.
+    QStringList uniqueColumns;
+
+    [[nodiscard]] const Column* column(const QString& name) const;
+};
+
+/// The fixed allow-list of tables and columns. Only names found here are ever
+/// written into SQL text.
+namespace TableCatalog {
+const Table* find(const QString& name);
+const QList<Table>& all();
+} // namespace TableCatalog
+
+} // namespace localbackend
