@@ -1,9 +1,13 @@
 #include "app/main/AppEntry.h"
 
 #include "app/main/Config.h"
+#include "app/main/EmbeddedBackend.h"
 #include "app/main/Theme.h"
+#include "app/services/HttpClient.h"
 #include "app/services/NotificationService.h"
 #include "platform/LinkReceiver.h"
+#include "platform/supabase/SupabaseAuth.h"
+#include "platform/supabase/SupabaseClient.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -97,18 +101,62 @@ int AppEntry::run(const QStringList& arguments, const WindowReady& windowReady) 
     return QCoreApplication::exec();
 }
 
+QCoro::Task<bool> AppEntry::initializeBackendClient() {
+    const Config& config = Config::current();
+    QString url = config.value(Config::Key::BackendUrl);
+    QString key = config.value(Config::Key::BackendKey);
+    if (url.isEmpty()) {
+        // No hosted backend configured: run our own on loopback.
+        _embeddedBackend = std::make_unique<EmbeddedBackend>();
+        if (!_embeddedBackend->start()) {
+            qWarning().noquote() << "Startup error: the local backend could not start:"
+                                 << _embeddedBackend->errorString();
+            co_return false;
+        }
+        url = _embeddedBackend->url();
+        key = _embeddedBackend->publishableKey();
+        qInfo().noquote() << "Local backend at" << url;
+    } else if (key.isEmpty()) {
+        qWarning().noquote() << "Startup error: VELMAR_BACKEND_URL is set but the backend key "
+                                "(VELMAR_BACKEND_KEY) is not";
+        co_return false;
+    }
+    try {
+        // One network access for the whole program.
+        SupabaseOptions options;
+        options.network = &HttpClient::network();
+        co_await SupabaseClient::initialize(QUrl(url), key, options);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Startup error: the backend client could not be initialised:"
+                             << error.what();
+        co_return false;
+    }
+
+    // Sign-in callbacks arrive as links, from our own command line or from later starts.
+    connect(&LinkReceiver::instance(), &LinkReceiver::linkReceived, qApp,
+            [](const QUrl& link) { takeLink(link); });
+    for (const QUrl& link : LinkReceiver::instance().takePendingLinks())
+        takeLink(link);
+    co_return true;
+}
+
+QCoro::Task<> AppEntry::takeLink(QUrl link) {
+    try {
+        if (!co_await SupabaseClient::instance().auth().getSessionFromUrl(link))
+            qInfo().noquote() << "Link ignored: not a sign-in callback";
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Auth link error:" << error.what();
+    }
+}
+
 QCoro::Task<bool> AppEntry::start() {
     // 1. The UI engine.
     _engine = std::make_unique<QQmlApplicationEngine>();
     configureEngine(*_engine);
 
-    // 2. The backend client with its two settings.
-    const Config& config = Config::current();
-    if (!config.has(Config::Key::BackendUrl) || !config.has(Config::Key::BackendKey)) {
-        qWarning().noquote() << "Startup error: the backend address and key are not configured "
-                                "(VELMAR_BACKEND_URL, VELMAR_BACKEND_KEY)";
+    // 2. The backend client with its two settings; this restores a persisted session.
+    if (!co_await initializeBackendClient())
         co_return false;
-    }
 
     // 3. Reminder notifications, before any screen can schedule one.
     co_await NotificationService::instance().init();

@@ -3,10 +3,12 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 
+class EmbeddedBackend;
 class QQmlApplicationEngine;
 class QQuickWindow;
 
@@ -35,7 +37,11 @@ private:
     explicit AppEntry(const WindowReady& windowReady);
     ~AppEntry() override;
     QCoro::Task<bool> start();
+    QCoro::Task<bool> initializeBackendClient();
+    /// Hands sign-in callback links to the backend client.
+    static QCoro::Task<> takeLink(QUrl link);
 
     WindowReady _windowReady;
+    std::unique_ptr<EmbeddedBackend> _embeddedBackend;
     std::unique_ptr<QQmlApplicationEngine> _engine;
 };
