@@ -128,10 +128,12 @@ void Accounts::markRecoverySent(const QString& userId) {
 }
 
 void Accounts::setBanned(const QString& userId, bool banned) {
-    // Sessions stay: a banned user's refreshes fail while the ban lasts, and
-    // work again when it is lifted.
     _db.run(QStringLiteral("UPDATE users SET banned = ?, updated_at = ? WHERE id = ?"),
             {banned ? 1 : 0, Timestamp::now(), userId});
+    // A ban ends the account's sessions at once; its access tokens run out
+    // on their own.
+    if (banned)
+        _db.run(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId});
 }
 
 bool Accounts::grantAdmin(const QString& email) {

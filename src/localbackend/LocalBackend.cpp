@@ -6,6 +6,7 @@
 #include <QAtomicInt>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QSemaphore>
 #include <QThread>
 
 #include <sodium.h>
@@ -40,18 +41,34 @@ bool LocalBackend::start() {
 
     auto thread = std::make_unique<QThread>();
     thread->setObjectName(QStringLiteral("local backend"));
-    auto* server = new BackendServer(_options, nextConnectionName());
-    server->moveToThread(thread.get());
-    QObject::connect(thread.get(), &QThread::finished, server, &QObject::deleteLater);
-    thread->start();
 
+    // The server is made on its own thread: the HTTP server keeps helper
+    // objects (its WebSocket acceptor) that are not its children, so they
+    // would stay behind on this thread if the server were moved there.
+    BackendServer* server = nullptr;
     bool started = false;
     QString error;
-    QMetaObject::invokeMethod(
-        server, [&] { started = server->start(&error); }, Qt::BlockingQueuedConnection);
+    QSemaphore ready;
+    const auto onStart = QObject::connect(
+        thread.get(), &QThread::started, thread.get(),
+        [&] {
+            server = new BackendServer(_options, nextConnectionName());
+            started = server->start(&error);
+            if (started) {
+                QObject::connect(QThread::currentThread(), &QThread::finished, server,
+                                 &QObject::deleteLater);
+            } else {
+                server->shutdown();
+                delete server;
+                server = nullptr;
+            }
+            ready.release();
+        },
+        Qt::DirectConnection);
+    thread->start();
+    ready.acquire();
+    QObject::disconnect(onStart);
     if (!started) {
-        QMetaObject::invokeMethod(
-            server, [server] { server->shutdown(); }, Qt::BlockingQueuedConnection);
         thread->quit();
         thread->wait();
         _error = error;

@@ -56,15 +56,18 @@ Json parseBody(const QByteArray& body) {
 [[noreturn]] void constraintFailure(const Table& table, const SqlFailure& failure,
                                     const QVariantMap& row) {
     if (failure.isUniqueViolation()) {
-        const bool onKey = table.uniqueColumns.isEmpty() ||
-                           !failure.error().databaseText().contains(table.uniqueColumns.last());
-        const QStringList columns = onKey ? QStringList{QStringLiteral("id")} : table.uniqueColumns;
+        // SQLite names the columns: "UNIQUE constraint failed: t.a, t.b".
+        QStringList columns;
+        const QString failed = failure.error().databaseText().section(QLatin1Char(':'), 1);
+        for (const QString& qualified : failed.split(QLatin1Char(',')))
+            columns << qualified.trimmed().section(QLatin1Char('.'), 1);
         QStringList values;
         for (const QString& column : columns)
             values << row.value(column).toString();
         const QString constraint =
-            onKey ? table.name + QStringLiteral("_pkey")
-                  : QStringLiteral("%1_%2_key").arg(table.name, columns.join(QLatin1Char('_')));
+            columns == table.primaryKey
+                ? table.name + QStringLiteral("_pkey")
+                : QStringLiteral("%1_%2_key").arg(table.name, columns.join(QLatin1Char('_')));
         throw TableFailure(
             409, QStringLiteral("23505"),
             QStringLiteral("duplicate key value violates unique constraint \"%1\"").arg(constraint),
@@ -80,16 +83,46 @@ Json parseBody(const QByteArray& body) {
     throw;
 }
 
-void checkNotNull(const Table& table, const Column& column, const QVariant& value) {
+bool meetsCheck(const Column& column, const QVariant& value) {
+    if (value.isNull())
+        return true;
+    switch (column.check) {
+    case ColumnCheck::None:
+        return true;
+    case ColumnCheck::JsonArray:
+        try {
+            return Json::parse(value.toString().toStdString()).is_array();
+        } catch (const Json::exception&) {
+            return false;
+        }
+    case ColumnCheck::NotBlank:
+        return !value.toString().trimmed().isEmpty();
+    case ColumnCheck::MessageRole: {
+        static const QStringList roles = {"user", "assistant", "system"};
+        return roles.contains(value.toString());
+    }
+    }
+    return true;
+}
+
+// The checks every stored value must pass: NOT NULL, then the column's CHECK.
+void checkValue(const Table& table, const Column& column, const QVariant& value) {
     if (column.notNull && value.isNull())
         throw TableFailure(400, QStringLiteral("23502"),
                            QStringLiteral("null value in column \"%1\" of relation \"%2\" violates "
                                           "not-null constraint")
                                .arg(column.name, table.name));
+    if (!meetsCheck(column, value))
+        throw TableFailure(400, QStringLiteral("23514"),
+                           QStringLiteral("new row for relation \"%1\" violates check constraint "
+                                          "\"%1_%2_check\"")
+                               .arg(table.name, column.name));
 }
 
-QVariant defaultValue(const Column& column) {
+QVariant defaultValue(const Column& column, const Caller& caller) {
     switch (column.defaultKind) {
+    case ColumnDefault::CallingUser:
+        return caller.isUser() ? QVariant(caller.userId()) : QVariant();
     case ColumnDefault::NewUuid:
         return RandomToken::uuid();
     case ColumnDefault::Now:
@@ -147,6 +180,12 @@ ApiResponse RestApi::handle(const ApiRequest& request, const QString& tableName)
         if (auto refused = refuseToken(caller))
             return *refused;
         const PostgrestQuery query = PostgrestQuery::parse(*table, request);
+        // Only signed-in users hold privileges on the tables, and nobody may
+        // edit a stored message.
+        const bool editsMessage = !table->updatable && request.method == QLatin1String("PATCH");
+        if (!caller.isUser() || editsMessage)
+            throw TableFailure(caller.isUser() ? 403 : 401, QStringLiteral("42501"),
+                               QStringLiteral("permission denied for table %1").arg(table->name));
         Prefer prefer;
         for (const QByteArray& token : request.header("prefer").split(',')) {
             const QByteArray t = token.trimmed();
@@ -268,7 +307,7 @@ ApiResponse RestApi::rowsResponse(int status, const PostgrestQuery& query, const
 
 void RestApi::publish(const Table& table, const QString& type, const Caller& caller,
                       const QList<Json>& records, const QList<Json>& oldRecords) {
-    if (!_publish)
+    if (!_publish || !table.published)
         return;
     const QString committed = Timestamp::toWire(Timestamp::now()).left(23) + QLatin1Char('Z');
     const qsizetype count = std::max(records.size(), oldRecords.size());
@@ -364,7 +403,7 @@ ApiResponse RestApi::insert(const ApiRequest& request, const Table& table,
             const bool given =
                 keys.contains(column.name) && (object.contains(name) || !prefer.missingDefault);
             const QVariant value = given ? ColumnCodec::fromJson(column, object.value(name, Json()))
-                                         : defaultValue(column);
+                                         : defaultValue(column, caller);
             values.insert(column.name, value);
             check[name] = ColumnCodec::toJson(column, value);
         }
@@ -372,7 +411,7 @@ ApiResponse RestApi::insert(const ApiRequest& request, const Table& table,
         QVariantList binds;
         QStringList marks;
         for (const Column& column : table.columns) {
-            checkNotNull(table, column, values.value(column.name));
+            checkValue(table, column, values.value(column.name));
             binds << values.value(column.name);
             marks << QStringLiteral("?");
         }
@@ -416,7 +455,7 @@ ApiResponse RestApi::update(const ApiRequest& request, const Table& table,
         if (!column)
             unknownBodyColumn(table, name);
         const QVariant value = ColumnCodec::fromJson(*column, item.value());
-        checkNotNull(table, *column, value);
+        checkValue(table, *column, value);
         assignments << name + QStringLiteral(" = ?");
         setBinds << value;
         changed.insert(name, value);

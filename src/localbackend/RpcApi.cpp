@@ -123,14 +123,18 @@ ApiResponse RpcApi::handle(const ApiRequest& request, const QString& name) {
                 notFound(name, given);
         }
 
-        const auto user = caller.isUser() ? _accounts.findById(caller.userId()) : std::nullopt;
+        // The procedures mirror the hosted ones: callable by signed-in users
+        // only, the admin ones refusing anyone who is not an administrator.
+        if (!caller.isUser())
+            throw TableFailure(401, QStringLiteral("42501"),
+                               QStringLiteral("permission denied for function %1").arg(name));
+        const auto user = _accounts.findById(caller.userId());
         const bool admin = user && user->isAdmin;
         if (name == QLatin1String("is_admin"))
             return ApiResponse::json(200, admin);
         if (!admin)
-            throw TableFailure(
-                caller.isUser() ? 403 : 401, QStringLiteral("42501"),
-                QStringLiteral("permission denied: %1 is for administrators only").arg(name));
+            throw TableFailure(403, QStringLiteral("42501"),
+                               QStringLiteral("permission denied: administrators only"));
         if (name == QLatin1String("admin_get_stats"))
             return ApiResponse::json(200, stats());
         if (name == QLatin1String("admin_list_users"))
@@ -140,8 +144,19 @@ ApiResponse RpcApi::handle(const ApiRequest& request, const QString& name) {
                 405, QStringLiteral("25006"),
                 QStringLiteral("cannot execute %1 in a read-only transaction").arg(name));
         const QString target = userIdArgument(args);
+        const bool deleting = name == QLatin1String("admin_delete_user");
+        if (!deleting && args.value("p_ban", Json()).is_null())
+            throw TableFailure(400, QStringLiteral("22023"),
+                               QStringLiteral("p_ban must be true or false"));
+        if (target == caller.userId())
+            throw TableFailure(
+                400, QStringLiteral("22023"),
+                deleting ? QStringLiteral("administrators cannot delete their own account")
+                         : QStringLiteral("administrators cannot ban their own account"));
+        if (!_accounts.findById(target))
+            throw TableFailure(500, QStringLiteral("P0002"), QStringLiteral("user not found"));
         Transaction transaction(_db);
-        if (name == QLatin1String("admin_delete_user")) {
+        if (deleting) {
             // The account's rows go with it (tasks, categories, conversations
             // and their messages, sessions).
             _db.run(QStringLiteral("DELETE FROM users WHERE id = ?"), {target});
@@ -189,7 +204,7 @@ Json RpcApi::listUsers(const Json& args) {
         _db.run(QStringLiteral("SELECT u.id, u.email, u.created_at, u.last_sign_in_at, u.banned, "
                                "(SELECT count(*) FROM tasks t WHERE t.user_id = u.id) "
                                "FROM users u WHERE instr(lower(u.email), lower(?)) > 0 "
-                               "ORDER BY u.created_at DESC, u.rowid DESC LIMIT ? OFFSET ?"),
+                               "ORDER BY u.created_at DESC, u.id LIMIT ? OFFSET ?"),
                 {text, limit, offset});
     Json users = Json::array();
     while (query.next()) {

@@ -10,7 +10,18 @@ namespace localbackend {
 enum class ColumnType { Uuid, Text, Integer, Boolean, Timestamp, Jsonb };
 
 /// What fills a column that an insert leaves out.
-enum class ColumnDefault { Null, NewUuid, Now, Fixed };
+enum class ColumnDefault { Null, NewUuid, Now, Fixed, CallingUser };
+
+/// A rule a column's value must meet (a CHECK constraint).
+enum class ColumnCheck {
+    None,
+    /// JSON (or text holding JSON) whose top level is an array.
+    JsonArray,
+    /// Text that is not empty or blank.
+    NotBlank,
+    /// One of the roles of a chat message: "user", "assistant" or "system".
+    MessageRole,
+};
 
 struct Column {
     QString name;
@@ -19,6 +30,7 @@ struct Column {
     ColumnDefault defaultKind = ColumnDefault::Null;
     /// The stored value for ColumnDefault::Fixed.
     QVariant fixedDefault;
+    ColumnCheck check = ColumnCheck::None;
 
     /// The database type name, as the change feed reports it.
     [[nodiscard]] const char* typeName() const;
@@ -37,8 +49,12 @@ struct Table {
     QString name;
     QList<Column> columns;
     Ownership ownership = Ownership::UserColumn;
-    /// The columns of its one UNIQUE constraint besides the key, if any.
-    QStringList uniqueColumns;
+    /// The columns of the primary key; "id" is unique in every table.
+    QStringList primaryKey = {QStringLiteral("id")};
+    /// Whether clients may change rows once written.
+    bool updatable = true;
+    /// Whether the change feed publishes the table's changes.
+    bool published = false;
 
     [[nodiscard]] const Column* column(const QString& name) const;
 };

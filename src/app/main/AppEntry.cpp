@@ -125,28 +125,15 @@ QCoro::Task<bool> AppEntry::initializeBackendClient() {
         // One network access for the whole program.
         SupabaseOptions options;
         options.network = &HttpClient::network();
+        // Sign-in callbacks arrive as links, from our own command line or from later starts.
+        options.linkReceiver = &LinkReceiver::instance();
         co_await SupabaseClient::initialize(QUrl(url), key, options);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Startup error: the backend client could not be initialised:"
                              << error.what();
         co_return false;
     }
-
-    // Sign-in callbacks arrive as links, from our own command line or from later starts.
-    connect(&LinkReceiver::instance(), &LinkReceiver::linkReceived, qApp,
-            [](const QUrl& link) { takeLink(link); });
-    for (const QUrl& link : LinkReceiver::instance().takePendingLinks())
-        takeLink(link);
     co_return true;
-}
-
-QCoro::Task<> AppEntry::takeLink(QUrl link) {
-    try {
-        if (!co_await SupabaseClient::instance().auth().getSessionFromUrl(link))
-            qInfo().noquote() << "Link ignored: not a sign-in callback";
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Auth link error:" << error.what();
-    }
 }
 
 QCoro::Task<bool> AppEntry::start() {

@@ -38,8 +38,6 @@ private:
     ~AppEntry() override;
     QCoro::Task<bool> start();
     QCoro::Task<bool> initializeBackendClient();
-    /// Hands sign-in callback links to the backend client.
-    static QCoro::Task<> takeLink(QUrl link);
 
     WindowReady _windowReady;
     std::unique_ptr<EmbeddedBackend> _embeddedBackend;

@@ -9,6 +9,8 @@ EmbeddedBackend::EmbeddedBackend() {
     options.dataDir = dataFolder();
     // A backend of one's own has no mail to confirm addresses with.
     options.requireEmailConfirmation = false;
+    // Browser sign-ins come back to the program through its own link scheme.
+    options.redirectAllowList = {QStringLiteral("velmar://auth-callback")};
     _backend = std::make_unique<localbackend::LocalBackend>(options);
 }
 

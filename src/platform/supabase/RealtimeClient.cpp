@@ -197,8 +197,10 @@ void RealtimeClient::onTextMessage(const QString& text) {
         payloadIt != message.end() ? *payloadIt : nlohmann::ordered_json::object();
 
     if (topic == QStringLiteral("phoenix")) {
-        if (event == QStringLiteral("phx_reply") && ref == _pendingHeartbeat)
+        if (event == QStringLiteral("phx_reply") && !ref.isEmpty() && ref == _pendingHeartbeat) {
             _pendingHeartbeat.clear();
+            emit heartbeatAcknowledged();
+        }
         return;
     }
     if (auto* channel = _channels.value(topic))

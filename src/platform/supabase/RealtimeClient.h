@@ -51,6 +51,8 @@ public:
 signals:
     void connected();
     void disconnected();
+    /// The server answered the latest heartbeat: the connection is alive.
+    void heartbeatAcknowledged();
 
 private:
     enum class State { Disconnected, Connecting, Connected };

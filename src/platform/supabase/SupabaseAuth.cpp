@@ -1,6 +1,7 @@
 #include "platform/supabase/SupabaseAuth.h"
 
 #include "platform/Clock.h"
+#include "platform/LinkReceiver.h"
 #include "platform/UrlLauncher.h"
 #include "platform/supabase/AuthCallbackLink.h"
 #include "platform/supabase/AuthException.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr qint64 refreshMarginSecs = 60;
 // A request made this close to expiry renews the token first.
 constexpr qint64 requestMarginSecs = 10;
-const QString recoverySuffix = QStringLiteral("/recovery");
 
 QString jsonText(const nlohmann::ordered_json& json, const char* key) {
     const auto it = json.find(key);
@@ -68,7 +68,8 @@ AuthException clientGone() {
 } // namespace
 
 SupabaseAuth::SupabaseAuth(SupabaseClient& client)
-    : _client(client) {}
+    : _client(client)
+    , _store(client.storage(), client.options().storageKey, client.options().persistSession) {}
 
 SupabaseAuth::~SupabaseAuth() = default;
 
@@ -327,6 +328,31 @@ QCoro::Task<bool> SupabaseAuth::getSessionFromUrl(QUrl link) {
     co_return true;
 }
 
+void SupabaseAuth::watchLinks(LinkReceiver& receiver) {
+    connect(&receiver, &LinkReceiver::linkReceived, this,
+            [this](const QUrl& link) { takeLink(link); });
+    // Links from the command line may have arrived before anyone listened;
+    // the receiver only ever gets sign-in links.
+    for (const QUrl& link : receiver.takePendingLinks())
+        takeLink(link);
+}
+
+QCoro::Task<> SupabaseAuth::takeLink(QUrl link) {
+    QPointer<SupabaseAuth> self(this);
+    QString failure;
+    try {
+        co_await getSessionFromUrl(link);
+    } catch (const SupabaseException& error) {
+        failure = error.message();
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || failure.isEmpty())
+        co_return;
+    qDebug().noquote() << "Supabase sign-in link:" << failure;
+    emit linkSignInFailed(failure);
+}
+
 QCoro::Task<> SupabaseAuth::signOut() {
     QPointer<SupabaseAuth> self(this);
     if (_session) {
@@ -494,16 +520,7 @@ QCoro::Task<> SupabaseAuth::refreshLoop(quint64 generation) {
 
 QCoro::Task<> SupabaseAuth::restore() {
     QPointer<SupabaseAuth> self(this);
-    if (!_client.options().persistSession) {
-        announce(AuthChangeEvent::InitialSession);
-        co_return;
-    }
-    std::optional<QString> stored;
-    try {
-        stored = co_await _client.storage().read(_client.options().storageKey);
-    } catch (const std::exception& error) {
-        qDebug().noquote() << "Supabase session storage:" << error.what();
-    }
+    const auto stored = co_await _store.load();
     if (!self)
         co_return;
     if (stored) {
@@ -539,63 +556,27 @@ QCoro::Task<QString> SupabaseAuth::newCodeChallenge(bool forRecovery) {
     _verifierForRecovery = forRecovery;
     const QString challenge = Pkce::challenge(_codeVerifier);
     // Kept across a restart too: the browser may return after one.
-    if (_client.options().persistSession) {
-        try {
-            co_await _client.storage().write(
-                _client.options().storageKey + QStringLiteral("-code-verifier"),
-                _codeVerifier + (forRecovery ? recoverySuffix : QString()));
-        } catch (const std::exception& error) {
-            qDebug().noquote() << "Supabase session storage:" << error.what();
-        }
-    }
+    co_await _store.saveVerifier(_codeVerifier, forRecovery);
     co_return challenge;
 }
 
 QCoro::Task<std::pair<QString, bool>> SupabaseAuth::takeCodeVerifier() {
-    QString verifier = _codeVerifier;
-    bool forRecovery = _verifierForRecovery;
+    std::pair<QString, bool> kept{_codeVerifier, _verifierForRecovery};
     _codeVerifier.clear();
     _verifierForRecovery = false;
-    if (!_client.options().persistSession)
-        co_return std::pair{verifier, forRecovery};
-    const QString key = _client.options().storageKey + QStringLiteral("-code-verifier");
     QPointer<SupabaseAuth> self(this);
-    try {
-        if (verifier.isEmpty()) {
-            const auto read = co_await _client.storage().read(key);
-            QString stored = read.value_or(QString());
-            if (!self)
-                co_return std::pair{QString(), false};
-            forRecovery = stored.endsWith(recoverySuffix);
-            if (forRecovery)
-                stored.chop(recoverySuffix.size());
-            verifier = stored;
-        }
-        co_await _client.storage().remove(key);
-    } catch (const std::exception& error) {
-        qDebug().noquote() << "Supabase session storage:" << error.what();
-    }
-    co_return std::pair{verifier, forRecovery};
+    const auto stored = co_await _store.takeVerifier();
+    if (self && kept.first.isEmpty())
+        kept = stored;
+    co_return kept;
 }
 
 QCoro::Task<> SupabaseAuth::persistSession() {
-    if (!_client.options().persistSession || !_session)
-        co_return;
-    try {
-        co_await _client.storage().write(_client.options().storageKey,
-                                         QString::fromStdString(_session->toJson().dump()));
-    } catch (const std::exception& error) {
-        qDebug().noquote() << "Supabase session storage:" << error.what();
-    }
+    if (_session)
+        co_await _store.save(*_session);
 }
 
 QCoro::Task<> SupabaseAuth::forgetSession() {
     _session.reset();
-    if (!_client.options().persistSession)
-        co_return;
-    try {
-        co_await _client.storage().remove(_client.options().storageKey);
-    } catch (const std::exception& error) {
-        qDebug().noquote() << "Supabase session storage:" << error.what();
-    }
+    co_await _store.clear();
 }

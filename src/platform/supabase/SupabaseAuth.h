@@ -2,6 +2,7 @@
 
 #include "platform/supabase/AuthResponse.h"
 #include "platform/supabase/AuthState.h"
+#include "platform/supabase/SessionStore.h"
 #include "platform/supabase/SupabaseHttp.h"
 
 #include <QCoroTask>
@@ -17,6 +18,7 @@
 #include <utility>
 
 class AuthException;
+class LinkReceiver;
 class QueryString;
 class SupabaseClient;
 
@@ -70,6 +72,11 @@ public:
     /// other flow.
     QCoro::Task<bool> getSessionFromUrl(QUrl link);
 
+    /// Takes the sign-in results out of the links `receiver` holds and of
+    /// every link it delivers later. Failures are logged and signalled
+    /// through `linkSignInFailed`.
+    void watchLinks(LinkReceiver& receiver);
+
     /// Ends the session on this device only; the stored session is removed
     /// and SignedOut announced even when the service cannot be reached.
     QCoro::Task<> signOut();
@@ -100,6 +107,8 @@ public:
 
 signals:
     void authStateChanged(const AuthState& state);
+    /// A sign-in link could not be turned into a session; `message` says why.
+    void linkSignInFailed(const QString& message);
     /// Internal: the running refresh has finished (either way).
     void refreshSettled();
 
@@ -115,12 +124,14 @@ private:
 
     QCoro::Task<QString> newCodeChallenge(bool forRecovery);
     QCoro::Task<std::pair<QString, bool>> takeCodeVerifier();
+    QCoro::Task<> takeLink(QUrl link);
     QCoro::Task<> persistSession();
     QCoro::Task<> forgetSession();
 
     [[nodiscard]] qint64 nowSecs() const;
 
     SupabaseClient& _client;
+    SessionStore _store;
     std::optional<Session> _session;
     AuthState _latest;
     bool _refreshing = false;

@@ -85,7 +85,10 @@ bool SupabaseClient::isInitialized() {
 }
 
 QCoro::Task<> SupabaseClient::start() {
+    QPointer<SupabaseClient> self(this);
     co_await _auth->restore();
+    if (self && _options.linkReceiver)
+        _auth->watchLinks(*_options.linkReceiver);
 }
 
 PostgrestQuery SupabaseClient::from(const QString& table) {

@@ -44,8 +44,8 @@ public:
     static SupabaseClient& instance();
     [[nodiscard]] static bool isInitialized();
 
-    /// Restores the persisted session of this client and announces the
-    /// initial session on the auth state stream.
+    /// Restores the persisted session of this client, announces the initial
+    /// session on the auth state stream, then watches the sign-in links.
     QCoro::Task<> start();
 
     /// A request to `table`; see PostgrestQuery.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+class LinkReceiver;
 class QNetworkAccessManager;
 
 /// How the backend client signs users in through the browser.
@@ -40,6 +41,8 @@ struct SupabaseOptions {
     QList<std::chrono::milliseconds> reconnectDelays{
         std::chrono::milliseconds(1000), std::chrono::milliseconds(2000),
         std::chrono::milliseconds(5000), std::chrono::milliseconds(10000)};
+    /// Where sign-in links from the browser arrive; null: links are not watched.
+    LinkReceiver* linkReceiver = nullptr;
     /// Network access to use; null: the client creates its own.
     QNetworkAccessManager* network = nullptr;
 };

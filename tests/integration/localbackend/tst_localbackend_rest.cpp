@@ -65,6 +65,9 @@ private slots:
         COMPARE_JSON(stored["subtasks"][0]["title"], Json("rascunho"));
         COMPARE_JSON(stored["reminder_minutes_before"], Json::array({10, 60}));
 
+        // Without a user_id the row belongs to the caller.
+        COMPARE_JSON(_harness->insert("tasks", {{"title", "sem dono"}}, ana())["user_id"], anaId());
+
         const QString byId = "/rest/v1/tasks?id=eq." + text(stored, "id");
         const HttpResult patched = _harness->send(
             "PATCH", byId + "&select=id,completed,priority",
@@ -79,28 +82,27 @@ private slots:
     void orderingPlacesNullsLikePostgres_data() {
         QTest::addColumn<QString>("order");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("ascending: nulls last") << "sort_order.asc" << QStringList{"b", "c", "a"};
-        QTest::newRow("descending: nulls first") << "sort_order.desc" << QStringList{"a", "c", "b"};
+        QTest::newRow("ascending: nulls last") << "deadline.asc" << QStringList{"b", "c", "a"};
+        QTest::newRow("descending: nulls first") << "deadline.desc" << QStringList{"a", "c", "b"};
         QTest::newRow("ascending, nulls first")
-            << "sort_order.asc.nullsfirst" << QStringList{"a", "b", "c"};
+            << "deadline.asc.nullsfirst" << QStringList{"a", "b", "c"};
         QTest::newRow("descending, nulls last")
-            << "sort_order.desc.nullslast" << QStringList{"c", "b", "a"};
-        QTest::newRow("two keys") << "sort_order.asc.nullslast,name.desc"
-                                  << QStringList{"b", "c", "a"};
+            << "deadline.desc.nullslast" << QStringList{"c", "b", "a"};
+        QTest::newRow("two keys") << "completed.desc,deadline.asc.nullsfirst"
+                                  << QStringList{"c", "a", "b"};
     }
 
     void orderingPlacesNullsLikePostgres() {
         QFETCH(QString, order);
         QFETCH(QStringList, expected);
         BackendHarness harness;
-        const Json session = harness.signUp(QStringLiteral("olga@example.org"));
-        const QString token = BackendHarness::accessToken(session);
-        const std::string uid = BackendHarness::userId(session).toStdString();
-        harness.insert("categories", {{"user_id", uid}, {"name", "a"}, {"sort_order", nullptr}},
+        const QString token =
+            BackendHarness::accessToken(harness.signUp(QStringLiteral("olga@example.org")));
+        harness.insert("tasks", {{"title", "a"}, {"deadline", nullptr}}, token);
+        harness.insert("tasks", {{"title", "b"}, {"deadline", "2025-01-01T10:00:00Z"}}, token);
+        harness.insert("tasks", {{"title", "c"}, {"deadline", "2025-02-01"}, {"completed", true}},
                        token);
-        harness.insert("categories", {{"user_id", uid}, {"name", "b"}, {"sort_order", 0}}, token);
-        harness.insert("categories", {{"user_id", uid}, {"name", "c"}, {"sort_order", 1}}, token);
-        QCOMPARE(names(harness.select("categories", token, "&order=" + order)), expected);
+        QCOMPARE(names(harness.select("tasks", token, "&order=" + order), "title"), expected);
     }
 
     void filterValuesKeepCommasQuotesAndParentheses_data() {
@@ -152,8 +154,8 @@ private slots:
         QCOMPARE(update.status, 200);
         COMPARE_JSON(update.json(), Json::array());
         QCOMPARE(_harness->send("DELETE", filter, {}, bruno()).status, 204);
-        COMPARE_JSON(_harness->send("GET", "/rest/v1/tasks?id=eq." + id, {}, {}).json(),
-                     Json::array());
+        // Without a session there is nothing to see at all.
+        QCOMPARE(_harness->send("GET", "/rest/v1/tasks?id=eq." + id).status, 401);
 
         const HttpResult forged = _harness->send(
             "POST", "/rest/v1/tasks",
@@ -198,6 +200,19 @@ private slots:
             bruno());
         QCOMPARE(intrude.status, 403);
 
+        // Messages are never edited, and their role is one of three.
+        QCOMPARE(_harness
+                     ->send("PATCH", "/rest/v1/conversation_messages?id=eq." + text(message, "id"),
+                            BackendHarness::body({{"content", "editado"}}), ana())
+                     .status,
+                 403);
+        const HttpResult robot = _harness->send(
+            "POST", "/rest/v1/conversation_messages",
+            BackendHarness::body(
+                {{"conversation_id", talk["id"]}, {"role", "robot"}, {"content", "?"}}),
+            ana());
+        QCOMPARE(text(robot.json(), "code"), QStringLiteral("23514"));
+
         QCOMPARE(
             _harness->send("DELETE", "/rest/v1/conversations?id=eq." + text(talk, "id"), {}, ana())
                 .status,
@@ -238,6 +253,13 @@ private slots:
         QTest::newRow("injection as a column")
             << QByteArray("GET") << "/rest/v1/tasks?select=id,(select%20email%20from%20users)"
             << QByteArray() << QByteArray() << 400 << "PGRST100";
+        QTest::newRow("null where a value is required")
+            << QByteArray("POST") << "/rest/v1/tasks"
+            << QByteArray("{\"title\":\"x\",\"priority\":null}") << QByteArray() << 400 << "23502";
+        QTest::newRow("subtasks that are not a list")
+            << QByteArray("POST") << "/rest/v1/tasks"
+            << QByteArray("{\"title\":\"x\",\"subtasks\":{\"id\":\"s1\"}}") << QByteArray() << 400
+            << "23514";
         QTest::newRow("text into an integer")
             << QByteArray("POST") << "/rest/v1/tasks"
             << QByteArray("{\"title\":\"x\",\"priority\":\"alta\"}") << QByteArray() << 400
@@ -288,9 +310,9 @@ private slots:
     void bulkInsertTakesTheColumnsList() {
         const HttpResult result = _harness->send(
             "POST",
-            "/rest/v1/tasks?columns=%22title%22,%22user_id%22,%22priority%22&select=title,priority",
+            "/rest/v1/tasks?columns=%22title%22,%22user_id%22,%22notes%22&select=title,notes",
             BackendHarness::body(
-                Json::array({{{"title", "um"}, {"user_id", anaId()}, {"priority", 4}},
+                Json::array({{{"title", "um"}, {"user_id", anaId()}, {"notes", "pão"}},
                              {{"title", "dois"}, {"user_id", anaId()}}})),
             ana(), representation);
         QCOMPARE(result.status, 201);
@@ -298,7 +320,7 @@ private slots:
         COMPARE_JSON(
             result.json(),
             Json::parse(
-                "[{\"title\":\"um\",\"priority\":4},{\"title\":\"dois\",\"priority\":null}]"));
+                "[{\"title\":\"um\",\"notes\":\"pão\"},{\"title\":\"dois\",\"notes\":null}]"));
     }
 };
 

@@ -132,7 +132,15 @@ private slots:
         const HttpResult refresh =
             harness.send("POST", "/auth/v1/token?grant_type=refresh_token",
                          BackendHarness::body({{"refresh_token", carla["refresh_token"]}}));
-        QCOMPARE(refresh.header("x-sb-error-code"), QByteArray("user_banned"));
+        // The ban ended Carla's sessions.
+        QCOMPARE(refresh.header("x-sb-error-code"), QByteArray("refresh_token_not_found"));
+        QCOMPARE(rpc("admin_ban_user",
+                     {{"p_user_id", BackendHarness::userId(admin).toStdString()}, {"p_ban", true}})
+                     .status,
+                 400);
+        const HttpResult nobody =
+            rpc("admin_delete_user", {{"p_user_id", "00000000-0000-4000-8000-000000000000"}});
+        QCOMPARE(text(nobody.json(), "code"), QStringLiteral("P0002"));
         COMPARE_JSON(rpc("admin_list_users", {{"p_search", "carla"}}).json()[0]["banned"],
                      Json(true));
         QCOMPARE(rpc("admin_ban_user", {{"p_user_id", carlaId}, {"p_ban", false}}).status, 204);
