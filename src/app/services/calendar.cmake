@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+    services/GoogleCalendarService.cpp services/GoogleCalendarService.h
+)

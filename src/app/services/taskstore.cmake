@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+    services/SupabaseTaskService.cpp services/SupabaseTaskService.h
+)
