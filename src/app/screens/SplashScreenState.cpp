@@ -1,6 +1,7 @@
 #include "app/screens/SplashScreenState.h"
 
 #include "app/main/Navigator.h"
+#include "app/services/AuthService.h"
 #include "platform/Clock.h"
 
 #include <QCoroTask>
@@ -30,6 +31,7 @@ void SplashScreenState::animationFinished() {
 }
 
 std::optional<QString> SplashScreenState::nextScreen() {
-    // The session check arrives with the sign-in screen; until then the splash stays.
-    return std::nullopt;
+    // A restored session goes straight to the tasks; otherwise, sign in.
+    return AuthService::isLoggedIn() ? QStringLiteral("screens/HomeScreen.qml")
+                                     : QStringLiteral("screens/AuthScreen.qml");
 }

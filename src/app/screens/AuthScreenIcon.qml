@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Shapes
+
+// A single-colour icon drawn from SVG path data laid out on a 24 × 24 grid.
+Shape {
+    id: icon
+
+    property string path
+    property color color
+    property real size: 24
+
+    implicitWidth: size
+    implicitHeight: size
+    layer.enabled: true
+    layer.samples: 4
+
+    ShapePath {
+        fillColor: icon.color
+        strokeColor: "transparent"
+        scale: Qt.size(icon.width / 24, icon.height / 24)
+
+        PathSvg {
+            path: icon.path
+        }
+    }
+}

@@ -1,0 +1,15 @@
+list(APPEND APP_SOURCES
+    screens/AuthScreenState.cpp screens/AuthScreenState.h
+)
+list(APPEND APP_QML
+    screens/AuthScreen.qml
+    screens/AuthScreenButton.qml
+    screens/AuthScreenDivider.qml
+    screens/AuthScreenField.qml
+    screens/AuthScreenGoogleButton.qml
+    screens/AuthScreenIcon.qml
+)
+# Stands for the home screen until the real one lands.
+list(APPEND APP_QML
+    screens/HomeScreen.qml
+)

@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+    services/AuthService.cpp services/AuthService.h
+)
