@@ -11,7 +11,7 @@ namespace {
 
 const QDateTime kToday(QDate(2025, 3, 4), QTime(12, 0), Qt::LocalTime);
 
-struct Spec {
+struct Sample {
     QString name;
     TaskStatus status = TaskStatus::Pending;
     // Days from today; none for a task without deadline.
@@ -21,16 +21,16 @@ struct Spec {
     int addedDaysAgo = 0;
 };
 
-Task make(const Spec& spec) {
+Task make(const Sample& sample) {
     return Task(Task::Fields{
-        .id = spec.name,
-        .name = spec.name,
-        .status = spec.status,
-        .deadline = spec.deadlineInDays ? std::optional(kToday.addDays(*spec.deadlineInDays))
-                                        : std::nullopt,
-        .priority = spec.priority,
-        .manualOrder = spec.manualOrder,
-        .dateAdded = kToday.addDays(-spec.addedDaysAgo),
+        .id = sample.name,
+        .name = sample.name,
+        .status = sample.status,
+        .deadline = sample.deadlineInDays ? std::optional(kToday.addDays(*sample.deadlineInDays))
+                                          : std::nullopt,
+        .priority = sample.priority,
+        .manualOrder = sample.manualOrder,
+        .dateAdded = kToday.addDays(-sample.addedDaysAgo),
         .lastModified = kToday,
     });
 }
