@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velmar
 
-// Placeholder for the home screen until the real one lands: a title and a
-// way to sign out.
+// The main screen after sign-in: one category's tasks (or all of them),
+// the drawer of views and actions, search, the deadline filter, the sort
+// choice, the category dialogs and, on wide windows, the side panel.
 Page {
     id: page
 
@@ -12,25 +13,148 @@ Page {
     background: Rectangle {
         color: Theme.background
     }
+    Component.onCompleted: homeState.start()
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 16
+    HomeScreenState {
+        id: homeState
 
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: qsTr("Suas tarefas")
-            color: Theme.text
-            font.pixelSize: 28
-            font.bold: true
+        width: page.width
+    }
+
+    header: HomeScreenHeader {
+        home: homeState
+        onMenuRequested: drawer.open()
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            TaskListView {
+                id: taskList
+
+                anchors.fill: parent
+                visible: !emptyWide.visible
+                tasks: homeState.visibleTasks
+                showCategory: homeState.showCategory
+                reorderable: homeState.manualSort
+                categories: homeState.categories
+                editScope: homeState
+            }
+
+            Label {
+                id: emptyWide
+
+                objectName: "emptyWide"
+                anchors.centerIn: parent
+                visible: homeState.wide && homeState.visibleTasks.count === 0 && !homeState.searchOpen
+                text: qsTr("Nenhuma tarefa")
+                color: "#9E9E9E"
+                font.pointSize: 14
+            }
         }
 
-        Button {
-            Layout.alignment: Qt.AlignHCenter
-            text: qsTr("Sair")
-            font.capitalization: Font.MixedCase
-            Accessible.name: text
-            onClicked: AuthService.signOutFrom(page)
+        Rectangle {
+            visible: sidePanel.visible
+            Layout.preferredWidth: 1
+            Layout.fillHeight: true
+            color: Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.15)
         }
+
+        HomeScreenSidePanel {
+            id: sidePanel
+
+            objectName: "sidePanel"
+            visible: homeState.wide && homeState.sidePanelOpen
+            Layout.preferredWidth: homeState.sidePanelWidth
+            Layout.fillHeight: true
+            home: homeState
+        }
+    }
+
+    HomeScreenFloatingButton {
+        objectName: "menuButton"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 20
+        tooltip: qsTr("Menu")
+        iconPath: TaskIcons.menu
+        iconColor: "#B99954"
+        onClicked: drawer.open()
+    }
+
+    // Voice and the assistant take their places above this one when they arrive.
+    HomeScreenFloatingButton {
+        objectName: "newTaskButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 20
+        anchors.rightMargin: 20 + (sidePanel.visible ? sidePanel.width + 1 : 0)
+        Accessible.name: qsTr("Nova tarefa")
+        iconPath: TaskIcons.add
+        onClicked: homeState.newTask()
+    }
+
+    HomeScreenDrawer {
+        id: drawer
+
+        home: homeState
+        onCategoryMenuRequested: name => {
+            categoryMenu.category = name;
+            categoryMenu.open();
+        }
+        onNewCategoryRequested: newCategoryDialog.open()
+        onSearchRequested: homeState.openSearch()
+        onFilterRequested: filterSheet.open()
+        onSortRequested: sortSheet.open()
+        onSignOutRequested: AuthService.signOutFrom(page)
+    }
+
+    HomeScreenFilterSheet {
+        id: filterSheet
+
+        home: homeState
+    }
+
+    HomeScreenSortSheet {
+        id: sortSheet
+
+        home: homeState
+    }
+
+    HomeScreenCategoryMenu {
+        id: categoryMenu
+
+        home: homeState
+        onRenameRequested: name => {
+            renameDialog.category = name;
+            renameDialog.open();
+        }
+        onDeleteRequested: name => {
+            deleteDialog.category = name;
+            deleteDialog.open();
+        }
+    }
+
+    HomeScreenNewCategoryDialog {
+        id: newCategoryDialog
+
+        home: homeState
+    }
+
+    HomeScreenRenameDialog {
+        id: renameDialog
+
+        home: homeState
+    }
+
+    HomeScreenDeleteDialog {
+        id: deleteDialog
+
+        home: homeState
     }
 }

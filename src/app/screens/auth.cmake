@@ -9,7 +9,3 @@ list(APPEND APP_QML
     screens/AuthScreenGoogleButton.qml
     screens/AuthScreenIcon.qml
 )
-# Stands for the home screen until the real one lands.
-list(APPEND APP_QML
-    screens/HomeScreen.qml
-)

@@ -123,8 +123,13 @@ private slots:
         QVERIFY(_ui->waitForPage("screens/HomeScreen.qml"));
         QCOMPARE(AuthService::currentUser()->email, QString("eva@example.com"));
 
-        // Sign-out on the home screen returns to sign-in.
-        QuickDriver::click(_ui->byAccessibleName("Sair"));
+        // Sign-out from the home screen's drawer returns to sign-in.
+        QuickDriver::click(_ui->byAccessibleName("Menu"));
+        QQuickItem* signOut = nullptr;
+        QTRY_VERIFY((signOut = _ui->byAccessibleName("Sair")));
+        // The drawer slides in from the left edge.
+        QTRY_VERIFY(signOut->mapToScene({0, 0}).x() >= 0);
+        QuickDriver::click(signOut);
         QVERIFY(_ui->waitForPage("screens/AuthScreen.qml"));
         QVERIFY(!AuthService::isLoggedIn());
     }
