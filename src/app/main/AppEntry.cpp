@@ -3,6 +3,7 @@
 #include "app/main/Config.h"
 #include "app/main/EmbeddedBackend.h"
 #include "app/main/Theme.h"
+#include "app/providers/TaskProvider.h"
 #include "app/services/HttpClient.h"
 #include "app/services/NotificationService.h"
 #include "platform/LinkReceiver.h"
@@ -148,7 +149,8 @@ QCoro::Task<bool> AppEntry::start() {
     // 3. Reminder notifications, before any screen can schedule one.
     co_await NotificationService::instance().init();
 
-    // 5. Show the root object.
+    // 5. The state holders every screen shares, then the root object.
+    _taskProvider = std::make_unique<TaskProvider>();
     _engine->load(QUrl(QStringLiteral("qrc:/Velmar/main/VelmarApp.qml")));
     if (_engine->rootObjects().isEmpty()) {
         qWarning().noquote() << "Startup error: the root window could not be loaded";

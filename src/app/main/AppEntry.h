@@ -9,6 +9,7 @@
 #include <memory>
 
 class EmbeddedBackend;
+class TaskProvider;
 class QQmlApplicationEngine;
 class QQuickWindow;
 
@@ -41,5 +42,7 @@ private:
 
     WindowReady _windowReady;
     std::unique_ptr<EmbeddedBackend> _embeddedBackend;
+    // Outlives the engine, whose pages read it until they are gone.
+    std::unique_ptr<TaskProvider> _taskProvider;
     std::unique_ptr<QQmlApplicationEngine> _engine;
 };
