@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     component.setData("import QtQuick\nimport Velmar\nWindow { width: 420; height: 860; visible: "
                       "true; property alias tasks: list.tasks\n TaskListView { id: list; "
                       "anchors.fill: parent } }",
-                      QUrl(u"bench:home"_s));
+                      QUrl::fromLocalFile(u"/bench/home/List.qml"_s));
     std::unique_ptr<QObject> root(component.create());
     auto* window = qobject_cast<QQuickWindow*>(root.get());
     if (!window) {
