@@ -350,15 +350,10 @@ Item {
                 Rectangle {
                     Layout.fillWidth: true
                     visible: card.notes.length > 0
-                    Layout.preferredHeight: notesLabel.height + 12
+                    Layout.preferredHeight: notesLabel.implicitHeight + 12
                     radius: 8
                     color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.05)
 
-                    FontMetrics {
-                        id: notesMetrics
-
-                        font: notesLabel.font
-                    }
                     Label {
                         id: notesLabel
 
@@ -369,9 +364,7 @@ Item {
                         font.italic: true
                         font.pointSize: 11
                         wrapMode: Text.Wrap
-                        // At most three lines, the last one elided; no line
-                        // limit, whose cut height would stay when the card widens.
-                        height: Math.min(implicitHeight, 3 * notesMetrics.lineSpacing)
+                        maximumLineCount: 3
                         elide: Text.ElideRight
                         color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.75)
                     }
