@@ -1,9 +1,10 @@
 import QtQuick
-import QtQuick.Shapes
 
 // A single-colour icon of the task views, drawn from SVG path data laid out
-// on a 24 × 24 grid. The paths live in TaskIcons.
-Shape {
+// on a 24 × 24 grid (the paths live in TaskIcons). Painted on a canvas: many
+// path shapes created at once (the drawer opening) crashed the scene graph of
+// this engine version now and then.
+Canvas {
     id: icon
 
     property string path
@@ -12,16 +13,18 @@ Shape {
 
     implicitWidth: size
     implicitHeight: size
-    layer.enabled: true
-    layer.samples: 4
+    renderTarget: Canvas.Image
+    onPathChanged: requestPaint()
+    onColorChanged: requestPaint()
+    onWidthChanged: requestPaint()
+    onHeightChanged: requestPaint()
 
-    ShapePath {
-        fillColor: icon.color
-        strokeColor: "transparent"
-        scale: Qt.size(icon.width / 24, icon.height / 24)
-
-        PathSvg {
-            path: icon.path
-        }
+    onPaint: {
+        const context = getContext("2d");
+        context.reset();
+        context.scale(width / 24, height / 24);
+        context.fillStyle = icon.color;
+        context.path = icon.path;
+        context.fill();
     }
 }

@@ -160,7 +160,8 @@ private slots:
             u"A categoria \"Casa\" será removida e 3 tarefa(s) serão movidas para \"Geral\"."_s);
         clickIn(u"deleteDialogButtons"_s, u"Deletar"_s);
         QTRY_COMPARE(tasks().categories(), QStringList{u"Geral"_s});
-        QCOMPARE(tasks().tasksForCategory(u"Geral"_s).size(), 3);
+        // The change feed may report the category gone before the tasks move.
+        QTRY_COMPARE(tasks().tasksForCategory(u"Geral"_s).size(), 3);
     }
 
     void searchFilterAndSortNarrowAndOrderTheList() {

@@ -110,7 +110,8 @@ private slots:
         home.removeCategory(u"Casa"_s);
         QTRY_COMPARE(home.categories(), (QStringList{u"Geral"_s, u"Vazia"_s}));
         home.selectCategory(1);
-        QCOMPARE(visibleNames(home).size(), 4);
+        // The change feed may report the category gone before the tasks move.
+        QTRY_COMPARE(visibleNames(home).size(), 4);
     }
 
     void viewSearchAndFilterNarrowTheList() {
