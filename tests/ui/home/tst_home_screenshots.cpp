@@ -36,7 +36,7 @@ private:
             runTask(tasks.addCategory(category));
         const QDateTime now = QDateTime::currentDateTime();
         const QDate today = now.date();
-        struct Spec {
+        struct Sample {
             QString name;
             QString category;
             std::optional<QDateTime> deadline;
@@ -46,7 +46,7 @@ private:
             int subtasksDone;
             bool done;
         };
-        const QList<Spec> specs{
+        const QList<Sample> samples{
             {u"Pagar conta de luz"_s, u"Casa"_s, now.addDays(-2), 5, {}, {}, 0, false},
             {u"Enviar relatório trimestral"_s,
              u"Trabalho"_s,
@@ -118,18 +118,18 @@ private:
              0,
              false},
         };
-        for (const Spec& spec : specs) {
-            Task task = runTask(
-                tasks.addTask(spec.name, spec.category, spec.deadline, spec.notes, spec.priority));
-            if (!spec.subtasks.isEmpty()) {
-                runTask(tasks.addSubtasks(task.id(), spec.subtasks));
+        for (const Sample& sample : samples) {
+            Task task = runTask(tasks.addTask(sample.name, sample.category, sample.deadline,
+                                              sample.notes, sample.priority));
+            if (!sample.subtasks.isEmpty()) {
+                runTask(tasks.addSubtasks(task.id(), sample.subtasks));
                 const Task withSubtasks = *tasks.taskById(task.id());
                 QList<Subtask> subtasks = withSubtasks.subtasks();
-                for (int i = 0; i < spec.subtasksDone; ++i)
+                for (int i = 0; i < sample.subtasksDone; ++i)
                     subtasks[i] = subtasks[i].copyWith(true);
                 runTask(tasks.updateTask(withSubtasks.copyWith({.subtasks = subtasks})));
             }
-            if (spec.done)
+            if (sample.done)
                 runTask(tasks.completeTask(task.id()));
         }
     }
