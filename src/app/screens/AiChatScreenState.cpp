@@ -8,7 +8,6 @@
 
 #include <QDebug>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 
 #include <exception>
@@ -58,25 +57,28 @@ void logFailure(const QString& prefix, std::exception_ptr failure) {
 }
 
 // New categories first, one after another, so two moves into the same new
-// category do not both create it; then the moves themselves.
+// category do not both create it; then the moves themselves. Values that
+// live across a wait are named locals, never temporaries of the awaited call.
 QCoro::Task<> moveInBackground(QPointer<TaskProvider> provider, QList<Task> tasks,
                                QStringList categories) {
     try {
-        QSet<QString> created;
-        for (const QString& category : categories) {
+        QStringList created;
+        for (qsizetype i = 0; i < categories.size(); ++i) {
+            const QString category = categories.at(i);
             if (!provider)
                 co_return;
             if (provider->categories().contains(category) || created.contains(category))
                 continue;
-            created.insert(category);
+            created.append(category);
             co_await provider->addCategory(category);
         }
         for (qsizetype i = 0; i < tasks.size(); ++i) {
             if (!provider)
                 co_return;
             // The task as it is now: changes made since the dialog opened stay.
-            const Task current = provider->taskById(tasks[i].id()).value_or(tasks[i]);
-            co_await provider->updateTask(current.copyWith({.category = categories[i]}));
+            const Task current = provider->taskById(tasks.at(i).id()).value_or(tasks.at(i));
+            const Task moved = current.copyWith({.category = categories.at(i)});
+            co_await provider->updateTask(moved);
         }
     } catch (...) {
         logFailure(u"AiChatScreen move error: "_s, std::current_exception());
@@ -288,9 +290,10 @@ QCoro::Task<> AiChatScreenState::_create(AiChatConfirmation confirmation) {
         const QString category = action.category && !action.category->trimmed().isEmpty()
                                      ? *action.category
                                      : Task::kDefaultCategory;
+        const QString notes = action.notes.value_or(QString());
         try {
-            co_await provider->addTask(action.name, category, action.deadline,
-                                       action.notes.value_or(QString()), action.priority);
+            co_await provider->addTask(action.name, category, action.deadline, notes,
+                                       action.priority);
             ++successes;
         } catch (...) {
             logFailure(u"AiChatScreen addTask error: "_s, std::current_exception());
