@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Velmar
 
 // One user or assistant message: a rounded bubble whose corner nearest the
@@ -51,66 +50,35 @@ Item {
         Accessible.role: Accessible.StaticText
         Accessible.name: (row.fromUser ? qsTr("Você: ") : qsTr("Assistente: ")) + row.text
 
-        // Rounded everywhere but the bottom corner on the speaker's side.
-        Shape {
+        // Rounded everywhere but the bottom corner on the speaker's side,
+        // which a square patch with its own two border lines makes sharp.
+        Rectangle {
             anchors.fill: parent
-            layer.enabled: true
-            layer.samples: 4
+            radius: row.cornerRadius
+            color: row.fillColor
+            border.color: row.borderColor
+            border.width: 1
+        }
+        Rectangle {
+            width: row.cornerRadius
+            height: row.cornerRadius
+            anchors.bottom: parent.bottom
+            anchors.left: row.fromUser ? undefined : parent.left
+            anchors.right: row.fromUser ? parent.right : undefined
+            color: row.fillColor
 
-            ShapePath {
-                id: outline
-
-                readonly property real w: bubble.width - 1
-                readonly property real h: bubble.height - 1
-                readonly property real r: row.cornerRadius
-                readonly property real rightBottom: row.fromUser ? 0 : r
-                readonly property real leftBottom: row.fromUser ? r : 0
-
-                fillColor: row.fillColor
-                strokeColor: row.borderColor
-                strokeWidth: 1
-                startX: 0.5 + r
-                startY: 0.5
-                PathLine {
-                    x: 0.5 + outline.w - outline.r
-                    y: 0.5
-                }
-                PathArc {
-                    x: 0.5 + outline.w
-                    y: 0.5 + outline.r
-                    radiusX: outline.r
-                    radiusY: outline.r
-                }
-                PathLine {
-                    x: 0.5 + outline.w
-                    y: 0.5 + outline.h - outline.rightBottom
-                }
-                PathArc {
-                    x: 0.5 + outline.w - outline.rightBottom
-                    y: 0.5 + outline.h
-                    radiusX: outline.rightBottom
-                    radiusY: outline.rightBottom
-                }
-                PathLine {
-                    x: 0.5 + outline.leftBottom
-                    y: 0.5 + outline.h
-                }
-                PathArc {
-                    x: 0.5
-                    y: 0.5 + outline.h - outline.leftBottom
-                    radiusX: outline.leftBottom
-                    radiusY: outline.leftBottom
-                }
-                PathLine {
-                    x: 0.5
-                    y: 0.5 + outline.r
-                }
-                PathArc {
-                    x: 0.5 + outline.r
-                    y: 0.5
-                    radiusX: outline.r
-                    radiusY: outline.r
-                }
+            Rectangle {
+                width: 1
+                height: parent.height
+                anchors.left: row.fromUser ? undefined : parent.left
+                anchors.right: row.fromUser ? parent.right : undefined
+                color: row.borderColor
+            }
+            Rectangle {
+                width: parent.width
+                height: 1
+                anchors.bottom: parent.bottom
+                color: row.borderColor
             }
         }
 

@@ -47,8 +47,6 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 20
     Overlay.modal: Scrim {}
-    Accessible.role: Accessible.Dialog
-    Accessible.name: confirmation.title
     onClosed: {
         if (!answered) {
             answered = true;
@@ -64,6 +62,8 @@ Popup {
     ColumnLayout {
         width: dialog.availableWidth
         spacing: 12
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.confirmation.title
 
         RowLayout {
             spacing: 10
@@ -193,12 +193,23 @@ Popup {
                 onClicked: dialog.answer(false)
             }
             Button {
+                id: confirmButton
+
                 text: dialog.confirmation.confirmText
                 highlighted: true
                 Material.accent: dialog.accent
-                Material.foreground: "white"
+                Material.background: dialog.accent
                 Accessible.name: text
                 onClicked: dialog.answer(true)
+
+                contentItem: Label {
+                    text: confirmButton.text
+                    font: confirmButton.font
+                    color: "white"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    Accessible.ignored: true
+                }
             }
         }
     }

@@ -1,33 +1,11 @@
 import QtQuick
-import QtQuick.Shapes
+import Velmar
 
-// A 24 × 24 vector icon drawn from an SVG path, scaled to `size`.
-Item {
-    id: icon
-
-    required property string path
-    property color color: "white"
-    property real size: 24
-
-    implicitWidth: size
-    implicitHeight: size
+// A 24 × 24 vector icon drawn from an SVG path, scaled to `size`. Painted
+// on a canvas like the task icons: many path shapes at once (a long
+// conversation) could crash the scene graph of this engine version.
+TaskIcon {
+    required path
+    color: "white"
     Accessible.ignored: true
-
-    Shape {
-        width: 24
-        height: 24
-        anchors.centerIn: parent
-        scale: icon.size / 24
-        // Smooth edges.
-        layer.enabled: true
-        layer.samples: 4
-
-        ShapePath {
-            strokeWidth: -1
-            fillColor: icon.color
-            PathSvg {
-                path: icon.path
-            }
-        }
-    }
 }

@@ -129,12 +129,14 @@ Page {
                 spacing: 0
 
                 Label {
+                    Layout.fillWidth: true
                     text: qsTr("Assistente IA")
                     color: Theme.text
                     font.pixelSize: 16
                     font.bold: true
                 }
                 Label {
+                    Layout.fillWidth: true
                     text: qsTr("Velmar AI")
                     color: Theme.text
                     opacity: 0.7
@@ -167,6 +169,8 @@ Page {
 
         ListView {
             id: messageList
+
+            objectName: "messageList"
 
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -202,50 +206,54 @@ Page {
                 }
             }
 
-            delegate: Loader {
+            // A bubble or a notice card; only the one for the row's role is
+            // shown.
+            delegate: Item {
                 id: row
 
                 required property string role
                 required property string text
                 required property bool isError
+                readonly property bool notice: role === "system"
 
                 function bubbleContains(point: point): bool {
-                    const bubble = row.item as AiChatBubble;
-                    return bubble !== null && bubble.bubbleContains(bubble.mapFromItem(row, point.x, point.y));
+                    return !row.notice && bubble.bubbleContains(bubble.mapFromItem(row, point.x, point.y));
                 }
 
                 width: messageList.width - messageList.leftMargin - messageList.rightMargin
-                sourceComponent: role === "system" ? noticeComponent : bubbleComponent
+                implicitHeight: notice ? noticeCard.implicitHeight : bubble.implicitHeight
 
-                Component {
-                    id: bubbleComponent
+                AiChatBubble {
+                    id: bubble
 
-                    AiChatBubble {
-                        role: row.role
-                        text: row.text
-                        isError: row.isError
-                    }
+                    width: parent.width
+                    visible: !row.notice
+                    role: row.role
+                    text: row.text
+                    isError: row.isError
                 }
-                Component {
-                    id: noticeComponent
+                AiChatNoticeCard {
+                    id: noticeCard
 
-                    AiChatNoticeCard {
-                        text: row.text
-                    }
+                    width: parent.width
+                    visible: row.notice
+                    text: row.text
                 }
             }
 
-            footer: Item {
-                width: messageList.width - messageList.leftMargin - messageList.rightMargin
-                height: chatState.loading ? typing.implicitHeight + 12 : 0
+            footer: Qt.createComponent("AiChatTypingFooter.qml")
 
-                AiChatTypingIndicator {
-                    id: typing
-
-                    y: 12
-                    width: parent.width
-                    visible: chatState.loading
-                }
+            Binding {
+                target: messageList.footerItem
+                property: "loading"
+                value: chatState.loading
+                when: messageList.footerItem !== null
+            }
+            Binding {
+                target: messageList.footerItem
+                property: "width"
+                value: messageList.width - messageList.leftMargin - messageList.rightMargin
+                when: messageList.footerItem !== null
             }
         }
 

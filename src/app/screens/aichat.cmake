@@ -10,5 +10,6 @@ list(APPEND APP_QML
     screens/AiChatConfirmDialog.qml
     screens/AiChatIcon.qml
     screens/AiChatNoticeCard.qml
+    screens/AiChatTypingFooter.qml
     screens/AiChatTypingIndicator.qml
 )
