@@ -87,8 +87,21 @@ Page {
         onClicked: drawer.open()
     }
 
-    // Voice and the assistant take their places above this one when they arrive.
+    // Dictation, then the assistant with what was said. (The conversations
+    // list takes its place between this and "Nova tarefa" when it arrives.)
     HomeScreenFloatingButton {
+        objectName: "voiceButton"
+        anchors.horizontalCenter: newTaskButton.horizontalCenter
+        anchors.bottom: newTaskButton.top
+        anchors.bottomMargin: 12
+        tooltip: qsTr("Falar com IA")
+        iconPath: TaskIcons.microphone
+        onClicked: homeState.talkToAssistant()
+    }
+
+    HomeScreenFloatingButton {
+        id: newTaskButton
+
         objectName: "newTaskButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -210,6 +210,22 @@ void HomeScreenState::closeSidePanel() {
     setSidePanel(std::nullopt);
 }
 
+void HomeScreenState::talkToAssistant() {
+    _talkToAssistant();
+}
+
+QCoro::Task<> HomeScreenState::_talkToAssistant() {
+    QPointer<HomeScreenState> self(this);
+    const QVariant result =
+        co_await Navigator::instance()->pushForResult(QStringLiteral("screens/VoiceScreen.qml"));
+    // Nothing said, or the home screen went away meanwhile (signed out).
+    const QString text = result.toString();
+    if (!self || text.isEmpty())
+        co_return;
+    Navigator::instance()->push(QStringLiteral("screens/AiChatScreen.qml"),
+                                {{QStringLiteral("initialMessage"), text}});
+}
+
 void HomeScreenState::setSidePanel(std::optional<SidebarContent> content) {
     if (!content && !_sidePanel)
         return;

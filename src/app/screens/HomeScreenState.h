@@ -3,6 +3,7 @@
 #include "app/screens/HomeTaskFilter.h"
 #include "app/widgets/TaskListModel.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -125,6 +126,8 @@ public:
     /// Opens the editor for a new task in the current category.
     Q_INVOKABLE void newTask();
     Q_INVOKABLE void closeSidePanel();
+    /// "Falar com IA": dictation, then the assistant with what was said.
+    Q_INVOKABLE void talkToAssistant();
     [[nodiscard]] std::optional<SidebarContent> sidePanel() const { return _sidePanel; }
     [[nodiscard]] bool sidePanelOpen() const { return _sidePanel.has_value(); }
     [[nodiscard]] QString sidePanelTitle() const;
@@ -154,6 +157,7 @@ private:
     void refresh();
     void refreshVisible();
     void setSidePanel(std::optional<SidebarContent> content);
+    QCoro::Task<> _talkToAssistant();
 
     QPointer<TaskProvider> _provider;
     TaskListModel* _visible = nullptr;
