@@ -1,26 +1,9 @@
 import QtQuick
-import QtQuick.Shapes
+import Velmar
 
-// A single-colour icon drawn from SVG path data laid out on a 24 × 24 grid.
-Shape {
-    id: icon
-
-    property string path
-    property color color
-    property real size: 24
-
-    implicitWidth: size
-    implicitHeight: size
-    layer.enabled: true
-    layer.samples: 4
-
-    ShapePath {
-        fillColor: icon.color
-        strokeColor: "transparent"
-        scale: Qt.size(icon.width / 24, icon.height / 24)
-
-        PathSvg {
-            path: icon.path
-        }
-    }
+// A single-colour icon drawn from SVG path data laid out on a 24 × 24 grid,
+// painted on a canvas like the task icons (path shapes crashed the scene
+// graph of this engine version now and then).
+TaskIcon {
+    Accessible.ignored: true
 }
