@@ -1,6 +1,7 @@
 #include "AiChatTestWindow.h"
 #include "app/main/Theme.h"
 #include "common/AiChatTestBed.h"
+#include "common/Screenshots.h"
 #include "platform/Clock.h"
 
 #include <QDir>
@@ -36,23 +37,16 @@ class TestAiChatScreenshots : public QObject {
     Q_OBJECT
 
     std::unique_ptr<AiChatTestBed> _bed;
-    QString _dir;
 
     void save(QQuickWindow* window, const QString& name) {
         QTest::qWait(400); // let the scroll and the dialog's entrance finish
-        const QImage image = window->grabWindow();
-        QVERIFY(!image.isNull());
-        const QString path = u"%1/%2.png"_s.arg(_dir, name);
-        QVERIFY2(image.save(path), qPrintable(path));
-        qInfo().noquote() << "screenshot:" << path;
+        QVERIFY(Screenshots::save(window, name));
     }
 
 private slots:
     void initTestCase() {
         _bed = std::make_unique<AiChatTestBed>();
         AppEntry::prepareProcess();
-        _dir = qEnvironmentVariable("VELMAR_SCREENSHOT_DIR", QDir::currentPath());
-        QDir().mkpath(_dir);
     }
 
     void cleanupTestCase() {

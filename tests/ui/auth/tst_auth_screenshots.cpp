@@ -3,6 +3,7 @@
 #include "app/main/Theme.h"
 #include "common/AuthTestBackend.h"
 #include "common/AuthTestWindow.h"
+#include "common/Screenshots.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -13,16 +14,10 @@ class TestAuthScreenshots : public QObject {
     Q_OBJECT
 
 private:
-    QString _dir;
-
     void save(QQuickWindow* window, const QString& name) {
         // Past the 200 ms size animation of the card.
         QTest::qWait(400);
-        const QImage image = window->grabWindow();
-        QVERIFY(!image.isNull());
-        const QString path = _dir + "/" + name + ".png";
-        QVERIFY2(image.save(path), qPrintable(path));
-        qInfo().noquote() << "screenshot:" << path;
+        QVERIFY(Screenshots::save(window, name));
     }
 
 private slots:
@@ -30,8 +25,6 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QAccessible::setActive(true);
         AppEntry::prepareProcess();
-        _dir = qEnvironmentVariable("VELMAR_SCREENSHOT_DIR", QDir::currentPath());
-        QDir().mkpath(_dir);
     }
 
     void authScreen_data() {

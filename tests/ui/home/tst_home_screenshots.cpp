@@ -2,6 +2,7 @@
 // narrow and wide, light and dark, with the drawer and the sheets open.
 #include "HomeTestSession.h"
 #include "app/main/Theme.h"
+#include "common/Screenshots.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -14,7 +15,6 @@ class TestHomeScreenshots : public QObject {
     Q_OBJECT
 
 private:
-    QString _dir;
     std::unique_ptr<HomeTestSession> _session;
     int _users = 0;
 
@@ -23,11 +23,7 @@ private:
         // and the picture waits past the sheet and drawer transitions.
         QTest::mouseMove(_session->ui().window(), QPoint(200, 10));
         QTest::qWait(500);
-        const QImage image = _session->ui().window()->grabWindow();
-        QVERIFY(!image.isNull());
-        const QString path = _dir + "/" + name + ".png";
-        QVERIFY2(image.save(path), qPrintable(path));
-        qInfo().noquote() << "screenshot:" << path;
+        QVERIFY(Screenshots::save(_session->ui().window(), name));
     }
 
     void addVariedTasks() {
@@ -139,8 +135,6 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QAccessible::setActive(true);
         AppEntry::prepareProcess();
-        _dir = qEnvironmentVariable("VELMAR_SCREENSHOT_DIR", QDir::currentPath());
-        QDir().mkpath(_dir);
         _session = std::make_unique<HomeTestSession>();
         QVERIFY(_session->ok());
     }

@@ -3,6 +3,7 @@
 #include "app/main/Theme.h"
 #include "app/widgets/Pickers.h"
 #include "common/QuickDriver.h"
+#include "common/Screenshots.h"
 #include "platform/Clock.h"
 #include "ui/kit/KitWindow.h"
 
@@ -25,23 +26,14 @@ class TestKitScreenshots : public QObject {
     Q_OBJECT
 
 private:
-    QString _dir;
     KitWindow _kit;
 
-    void save(const QString& name) {
-        const QImage image = _kit.window()->grabWindow();
-        QVERIFY(!image.isNull());
-        const QString path = _dir + "/" + name + ".png";
-        QVERIFY2(image.save(path), qPrintable(path));
-        qInfo().noquote() << "screenshot:" << path;
-    }
+    void save(const QString& name) { QVERIFY(Screenshots::save(_kit.window(), name)); }
 
 private slots:
     void initTestCase() {
         AppEntry::prepareProcess();
         Clock::instance().freeze(QDateTime(QDate(2025, 3, 14), QTime(10, 0)));
-        _dir = qEnvironmentVariable("VELMAR_SCREENSHOT_DIR", QDir::currentPath());
-        QDir().mkpath(_dir);
     }
 
     void controls_data() {

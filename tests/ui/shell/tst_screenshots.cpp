@@ -1,5 +1,6 @@
 #include "app/main/AppEntry.h"
 #include "app/main/Theme.h"
+#include "common/Screenshots.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -13,22 +14,12 @@ class TestScreenshots : public QObject {
     Q_OBJECT
 
 private:
-    QString _dir;
-
     void save(QQuickWindow* window, const QString& name) {
-        const QImage image = window->grabWindow();
-        QVERIFY(!image.isNull());
-        const QString path = _dir + "/" + name + ".png";
-        QVERIFY2(image.save(path), qPrintable(path));
-        qInfo().noquote() << "screenshot:" << path;
+        QVERIFY(Screenshots::save(window, name));
     }
 
 private slots:
-    void initTestCase() {
-        AppEntry::prepareProcess();
-        _dir = qEnvironmentVariable("VELMAR_SCREENSHOT_DIR", QDir::currentPath());
-        QDir().mkpath(_dir);
-    }
+    void initTestCase() { AppEntry::prepareProcess(); }
 
     void splash_data() {
         QTest::addColumn<bool>("dark");

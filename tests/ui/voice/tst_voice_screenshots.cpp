@@ -3,6 +3,7 @@
 #include "app/main/Theme.h"
 #include "app/screens/VoiceScreenState.h"
 #include "common/PulseAudioServer.h"
+#include "common/Screenshots.h"
 #include "platform/Clock.h"
 
 #include <QDir>
@@ -43,7 +44,6 @@ class TestVoiceScreenshots : public QObject {
 
     PulseAudioServer _sound;
     QTemporaryDir _temp;
-    QString _dir;
 
 private slots:
     void initTestCase() {
@@ -56,8 +56,6 @@ private slots:
         // The splash waits on the clock before it leaves: frozen, it stays
         // below the pushed screen instead of replacing it.
         Clock::instance().freeze(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-        _dir = qEnvironmentVariable("VELMAR_SCREENSHOT_DIR", QDir::currentPath());
-        QDir().mkpath(_dir);
     }
 
     void recording_data() {
@@ -87,12 +85,8 @@ private slots:
         QVERIFY(stack);
         QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), 20000);
         QTest::qWait(900);
-        const QImage image = window->grabWindow();
-        QVERIFY(!image.isNull());
-        const QString path =
-            QString("%1/voice-recording-%2.png").arg(_dir, dark ? "dark" : "light");
-        QVERIFY2(image.save(path), qPrintable(path));
-        qInfo().noquote() << "screenshot:" << path;
+        QVERIFY(Screenshots::save(
+            window, QStringLiteral("voice-recording-%1").arg(dark ? "dark" : "light")));
 
         state->closeTapped();
         QTRY_COMPARE(Navigator::instance()->depth(), 1);
