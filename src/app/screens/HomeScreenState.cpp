@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 
 #include <QFile>
+#include <QTimer>
 
 namespace {
 
@@ -38,6 +39,12 @@ TaskProvider* HomeScreenState::provider() const {
 void HomeScreenState::start() {
     if (TaskProvider* tasks = provider())
         tasks->loadFromSupabase();
+    // Deadlines turn overdue and the deadline ranges move on while the list
+    // stays open: look at the time again every minute.
+    auto* minuteTimer = new QTimer(this);
+    minuteTimer->setInterval(std::chrono::minutes(1));
+    connect(minuteTimer, &QTimer::timeout, this, &HomeScreenState::refreshVisible);
+    minuteTimer->start();
     // The administrator check belongs to the admin console; until it exists
     // the "Admin" entry stays hidden, as after a failed check.
     const QString version = QStringLiteral(VELMAR_VERSION);
