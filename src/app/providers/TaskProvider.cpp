@@ -301,13 +301,21 @@ QCoro::Task<> TaskProvider::updateTask(Task task) {
 }
 
 QCoro::Task<> TaskProvider::completeTask(QString id) {
-    if (const std::optional<Task> task = taskById(id))
-        co_await updateTask(task->copyWith({.status = TaskStatus::Done}));
+    // Named rather than a temporary: temporaries kept across a wait were
+    // corrupted by this compiler.
+    if (const std::optional<Task> task = taskById(id)) {
+        const Task updated = task->copyWith({.status = TaskStatus::Done});
+        co_await updateTask(updated);
+    }
 }
 
 QCoro::Task<> TaskProvider::uncompleteTask(QString id) {
-    if (const std::optional<Task> task = taskById(id))
-        co_await updateTask(task->copyWith({.status = TaskStatus::Pending}));
+    // Named rather than a temporary: temporaries kept across a wait were
+    // corrupted by this compiler.
+    if (const std::optional<Task> task = taskById(id)) {
+        const Task updated = task->copyWith({.status = TaskStatus::Pending});
+        co_await updateTask(updated);
+    }
 }
 
 QCoro::Task<> TaskProvider::deleteTask(QString id) {

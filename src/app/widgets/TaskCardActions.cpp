@@ -107,8 +107,8 @@ QCoro::Task<> TaskCardActions::_editDeadline(QString taskId) {
     if (!latest)
         co_return;
     const QDateTime deadline(*day, time.value_or(QTime(0, 0)));
-    co_await quietly(tasks->updateTask(latest->copyWith({.deadline = deadline})),
-                     QStringLiteral("editDeadline"));
+    const Task updated = latest->copyWith({.deadline = deadline});
+    co_await quietly(tasks->updateTask(updated), QStringLiteral("editDeadline"));
 }
 
 void TaskCardActions::reorder(const QStringList& shownIds, int oldIndex, int newIndex) {
