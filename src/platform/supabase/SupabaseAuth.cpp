@@ -293,22 +293,10 @@ QCoro::Task<bool> SupabaseAuth::getSessionFromUrl(QUrl link) {
         callback.value(QStringLiteral("token_type")).isEmpty())
         throw AuthException(QStringLiteral("No session defined in URL"));
 
-    // The user comes from the service, which also proves the token is genuine.
-    SupabaseHttp::Request request;
-    request.method = "GET";
-    request.url = _client.authUrl(QStringLiteral("user"), QueryString());
-    request.headers = _client.baseHeaders(accessToken);
-    request.headers.emplaceBack("X-Supabase-Api-Version", "2024-01-01");
     QPointer<SupabaseAuth> self(this);
-    const auto response = co_await _client.send(std::move(request));
+    const User user = co_await fetchUser(accessToken);
     if (!self)
         throw clientGone();
-    if (!response.isSuccess())
-        throw errorFromResponse(response);
-    const auto user = User::fromJson(nlohmann::ordered_json::parse(
-        response.body.constBegin(), response.body.constEnd(), nullptr, false));
-    if (!user)
-        throw AuthException(QStringLiteral("The authentication service sent no user"), 200);
 
     Session session;
     session.accessToken = accessToken;
@@ -321,7 +309,7 @@ QCoro::Task<bool> SupabaseAuth::getSessionFromUrl(QUrl link) {
         session.expiresAt = nowSecs() + expiresIn;
     session.providerToken = callback.value(QStringLiteral("provider_token"));
     session.providerRefreshToken = callback.value(QStringLiteral("provider_refresh_token"));
-    session.user = *user;
+    session.user = user;
     const bool recovery = callback.value(QStringLiteral("type")) == QStringLiteral("recovery");
     co_await takeSession(session,
                          recovery ? AuthChangeEvent::PasswordRecovery : AuthChangeEvent::SignedIn);
@@ -450,11 +438,26 @@ QCoro::Task<User> SupabaseAuth::getUser() {
     const QString bearer = co_await _client.bearerForRequest();
     if (!self)
         throw clientGone();
+    const User user = co_await fetchUser(bearer);
+    if (!self)
+        throw clientGone();
+    if (_session && _session->user.id == user.id && !(_session->user == user)) {
+        _session->user = user;
+        co_await persistSession();
+        if (!self)
+            co_return user;
+        announce(AuthChangeEvent::UserUpdated);
+    }
+    co_return user;
+}
+
+QCoro::Task<User> SupabaseAuth::fetchUser(QString bearer) {
     SupabaseHttp::Request request;
     request.method = "GET";
     request.url = _client.authUrl(QStringLiteral("user"), QueryString());
     request.headers = _client.baseHeaders(bearer);
     request.headers.emplaceBack("X-Supabase-Api-Version", "2024-01-01");
+    QPointer<SupabaseAuth> self(this);
     const auto response = co_await _client.send(std::move(request));
     if (!self)
         throw clientGone();
@@ -464,13 +467,6 @@ QCoro::Task<User> SupabaseAuth::getUser() {
         response.body.constBegin(), response.body.constEnd(), nullptr, false));
     if (!user)
         throw AuthException(QStringLiteral("The authentication service sent no user"), 200);
-    if (_session && _session->user.id == user->id && !(_session->user == *user)) {
-        _session->user = *user;
-        co_await persistSession();
-        if (!self)
-            co_return *user;
-        announce(AuthChangeEvent::UserUpdated);
-    }
     co_return *user;
 }
 

@@ -116,6 +116,9 @@ private:
     QCoro::Task<nlohmann::ordered_json> post(QString endpoint, QueryString query,
                                              nlohmann::ordered_json body, QString bearer = {});
     QCoro::Task<Session> sessionFromAnswer(nlohmann::ordered_json answer);
+    /// The user the service knows for `bearer`, which also proves the token
+    /// is genuine.
+    QCoro::Task<User> fetchUser(QString bearer);
     QCoro::Task<> takeSession(Session session, AuthChangeEvent event);
     void announce(AuthChangeEvent event);
     QCoro::Task<Session> doRefresh();
