@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Velmar
 
 // The side panel of wide windows: a header with the panel's title and a
-// close button above the place of the embedded task editor.
+// close button above the embedded task editor.
 Rectangle {
     id: panel
 
@@ -54,10 +54,19 @@ Rectangle {
             Layout.preferredHeight: 1
             color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.12)
         }
-        // The task editor takes this place when it arrives.
-        Item {
+        // One editor for the panel's whole life: switching tasks hands it
+        // new values, and the home screen asks it to save first.
+        TaskEditScreen {
+            id: editor
+
+            objectName: "sidePanelEditor"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            embedded: true
+            taskId: panel.home.sidePanelTaskId
+            initialCategory: panel.home.sidePanelCategory
+            onCloseRequested: panel.home.closeSidePanel()
+            Component.onCompleted: panel.home.setEditor(editor.editState)
         }
     }
 }

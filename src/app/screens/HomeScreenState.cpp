@@ -6,18 +6,11 @@
 #include "app/widgets/TaskListModel.h"
 #include "platform/Clock.h"
 
-#include <QFile>
 #include <QTimer>
 
 namespace {
 
 const QString kEditorPage = QStringLiteral("screens/TaskEditScreen.qml");
-
-// The editor screen arrives in its own piece of work; until it is part of
-// the program, opening a task on a narrow window only announces the wish.
-bool editorPageExists() {
-    return QFile::exists(QStringLiteral(":/Velmar/") + kEditorPage);
-}
 
 } // namespace
 
@@ -194,27 +187,39 @@ void HomeScreenState::setWidth(qreal width) {
 
 void HomeScreenState::editTask(const QString& taskId) {
     if (wide()) {
-        setSidePanel(SidebarContent{SidebarContent::Type::EditTask, taskId, {}});
+        switchSidePanel(SidebarContent{SidebarContent::Type::EditTask, taskId, {}});
         return;
     }
     emit editorPageRequested(taskId, {});
-    if (editorPageExists())
-        Navigator::instance()->push(kEditorPage, {{QStringLiteral("taskId"), taskId}});
+    Navigator::instance()->push(kEditorPage, {{QStringLiteral("taskId"), taskId}});
 }
 
 void HomeScreenState::newTask() {
     const QString category = _selectedIndex == 0 ? QString() : title();
     if (wide()) {
-        setSidePanel(SidebarContent{SidebarContent::Type::NewTask, {}, category});
+        switchSidePanel(SidebarContent{SidebarContent::Type::NewTask, {}, category});
         return;
     }
     emit editorPageRequested({}, category);
-    if (editorPageExists())
-        Navigator::instance()->push(kEditorPage, {{QStringLiteral("category"), category}});
+    Navigator::instance()->push(kEditorPage, {{QStringLiteral("initialCategory"), category}});
 }
 
 void HomeScreenState::closeSidePanel() {
-    setSidePanel(std::nullopt);
+    switchSidePanel(std::nullopt);
+}
+
+void HomeScreenState::setEditor(TaskEditScreenState* editor) {
+    _editor = editor;
+}
+
+QCoro::Task<> HomeScreenState::switchSidePanel(std::optional<SidebarContent> content) {
+    QPointer<HomeScreenState> self(this);
+    // Edits typed in the panel are saved before it shows something else.
+    if (_sidePanel && _editor)
+        co_await _editor->saveNow();
+    if (!self)
+        co_return;
+    setSidePanel(std::move(content));
 }
 
 void HomeScreenState::talkToAssistant() {
@@ -245,6 +250,15 @@ QString HomeScreenState::sidePanelTitle() const {
         return {};
     return _sidePanel->type == SidebarContent::Type::NewTask ? tr("Nova tarefa")
                                                              : tr("Editar tarefa");
+}
+
+QString HomeScreenState::sidePanelTaskId() const {
+    return _sidePanel && _sidePanel->type == SidebarContent::Type::EditTask ? _sidePanel->taskId
+                                                                            : QString();
+}
+
+QString HomeScreenState::sidePanelCategory() const {
+    return _sidePanel ? _sidePanel->category : QString();
 }
 
 QString HomeScreenState::sidePanelKey() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screens/HomeTaskFilter.h"
+#include "app/screens/TaskEditScreenState.h"
 #include "app/widgets/TaskListModel.h"
 
 #include <QCoroTask>
@@ -45,6 +46,8 @@ class HomeScreenState : public QObject {
     Q_PROPERTY(bool sidePanelOpen READ sidePanelOpen NOTIFY sidePanelChanged)
     Q_PROPERTY(QString sidePanelTitle READ sidePanelTitle NOTIFY sidePanelChanged)
     Q_PROPERTY(QString sidePanelKey READ sidePanelKey NOTIFY sidePanelChanged)
+    Q_PROPERTY(QString sidePanelTaskId READ sidePanelTaskId NOTIFY sidePanelChanged)
+    Q_PROPERTY(QString sidePanelCategory READ sidePanelCategory NOTIFY sidePanelChanged)
 
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY accountChanged)
     Q_PROPERTY(QString versionText READ versionText NOTIFY accountChanged)
@@ -120,20 +123,28 @@ public:
     [[nodiscard]] bool wide() const { return _width >= kWideFrom; }
     [[nodiscard]] static int sidePanelWidth() { return kSidePanelWidth; }
 
-    /// Opens `taskId` in the editor: in the side panel on a wide window,
-    /// else on a screen of its own.
+    /// Opens `taskId` in the editor: in the side panel on a wide window
+    /// (after the editor shown there has saved), else on a screen of its own.
     Q_INVOKABLE void editTask(const QString& taskId);
     /// Opens the editor for a new task in the current category.
     Q_INVOKABLE void newTask();
+    /// Closes the side panel once its editor has saved.
     Q_INVOKABLE void closeSidePanel();
     /// "Falar com IA": dictation, then the assistant with what was said.
     Q_INVOKABLE void talkToAssistant();
+    /// The editor shown in the side panel, which saves before the panel
+    /// switches or closes; null when there is none.
+    Q_INVOKABLE void setEditor(TaskEditScreenState* editor);
     [[nodiscard]] std::optional<SidebarContent> sidePanel() const { return _sidePanel; }
     [[nodiscard]] bool sidePanelOpen() const { return _sidePanel.has_value(); }
     [[nodiscard]] QString sidePanelTitle() const;
     /// Changes whenever the panel starts on another task, so the page can
     /// start a fresh editor.
     [[nodiscard]] QString sidePanelKey() const;
+    /// The task the panel edits; empty for a new task or no panel.
+    [[nodiscard]] QString sidePanelTaskId() const;
+    /// The category a new task in the panel starts in.
+    [[nodiscard]] QString sidePanelCategory() const;
 
     [[nodiscard]] bool isAdmin() const { return _isAdmin; }
     [[nodiscard]] QString versionText() const { return _versionText; }
@@ -158,6 +169,8 @@ private:
     void refreshVisible();
     void setSidePanel(std::optional<SidebarContent> content);
     QCoro::Task<> _talkToAssistant();
+    /// Lets the panel's editor save, then shows `content` (none closes).
+    QCoro::Task<> switchSidePanel(std::optional<SidebarContent> content);
 
     QPointer<TaskProvider> _provider;
     TaskListModel* _visible = nullptr;
@@ -169,6 +182,7 @@ private:
     std::optional<HomeTaskFilter::Deadline> _filter;
     qreal _width = 0;
     std::optional<SidebarContent> _sidePanel;
+    QPointer<TaskEditScreenState> _editor;
     bool _isAdmin = false;
     QString _versionText = kFallbackVersion;
 };

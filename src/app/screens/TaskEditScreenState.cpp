@@ -37,6 +37,8 @@ TaskEditScreenState::TaskEditScreenState(TaskProvider* provider, NotificationSer
     , _notifications(notifications) {
     if (_provider) {
         connect(_provider, &TaskProvider::changed, this, &TaskEditScreenState::categoriesChanged);
+        // What the drop-down shows depends on the list as well.
+        connect(_provider, &TaskProvider::changed, this, &TaskEditScreenState::formChanged);
         connect(_provider, &TaskProvider::changed, this, &TaskEditScreenState::followProvider);
     }
 }
@@ -276,6 +278,10 @@ QString TaskEditScreenState::categoryChoice() const {
     return categories().contains(_category) ? _category : Task::kDefaultCategory;
 }
 
+int TaskEditScreenState::categoryIndex() const {
+    return static_cast<int>(categories().indexOf(categoryChoice()));
+}
+
 void TaskEditScreenState::chooseCategory(const QString& name) {
     const QString category = name.isEmpty() ? Task::kDefaultCategory : name;
     if (category == _category)
@@ -475,6 +481,8 @@ void TaskEditScreenState::deleteTask() {
     if (!_task)
         return;
     cancelSaveTimer();
+    // Nothing is left to save when the panel closes.
+    _dirty = false;
     if (TaskProvider* tasks = provider())
         tasks->deleteTask(_task->id());
     emit closeRequested();

@@ -54,6 +54,7 @@ class TaskEditScreenState : public QObject {
     Q_PROPERTY(QString category READ category NOTIFY formChanged)
     Q_PROPERTY(QStringList categories READ categories NOTIFY categoriesChanged)
     Q_PROPERTY(QString categoryChoice READ categoryChoice NOTIFY formChanged)
+    Q_PROPERTY(int categoryIndex READ categoryIndex NOTIFY formChanged)
     Q_PROPERTY(QVariantList subtasks READ subtasksForView NOTIFY formChanged)
     Q_PROPERTY(QString subtaskHeading READ subtaskHeading NOTIFY formChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
@@ -126,6 +127,8 @@ public:
     [[nodiscard]] QStringList categories() const;
     /// What the drop-down shows: the category when it is listed, else "Geral".
     [[nodiscard]] QString categoryChoice() const;
+    /// The position of `categoryChoice` among `categories`.
+    [[nodiscard]] int categoryIndex() const;
     /// The drop-down: an empty choice is "Geral".
     Q_INVOKABLE void chooseCategory(const QString& name);
     /// The new-category dialog's "Criar": adds the trimmed `name` (without

@@ -3,6 +3,7 @@
 // deadline filter, the sort sheet, quick edits on cards, dragging, the side
 // panel, and changes made by another device.
 #include "HomeTestSession.h"
+#include "app/screens/HomeScreenState.h"
 #include "platform/PreferenceStore.h"
 #include "platform/supabase/SupabaseAuth.h"
 #include "platform/supabase/SupabaseClient.h"
@@ -256,13 +257,20 @@ private slots:
     void editorPlaceSwitchesAt700Pixels() {
         const Task task = add(u"relatório"_s);
         QTRY_VERIFY(card(u"relatório"_s));
+        auto* home = ui().currentPage()->findChild<HomeScreenState*>();
+        QVERIFY(home);
         ui().window()->resize(699, 720);
+        QTRY_VERIFY(!home->wide());
         QTRY_VERIFY(QQuickTest::qWaitForPolish(ui().window()));
         // The click is handled at once: a narrow window opens no panel.
         QuickDriver::click(ui().byObjectName(u"taskTitle"_s));
         QVERIFY(!ui().byObjectName(u"sidePanel"_s));
+        QTRY_COMPARE(ui().currentPage()->objectName(), u"taskEditScreen"_s);
+        Navigator::instance()->pop();
+        QVERIFY(ui().waitForPage(u"screens/HomeScreen.qml"_s));
 
         ui().window()->resize(700, 720);
+        QTRY_VERIFY(home->wide());
         QTRY_VERIFY(QQuickTest::qWaitForPolish(ui().window()));
         QuickDriver::click(ui().byObjectName(u"taskTitle"_s));
         QTRY_VERIFY(ui().byObjectName(u"sidePanel"_s));
