@@ -55,6 +55,11 @@ Page {
         if (!editState.isEditing && !page.embedded)
             nameField.forceActiveFocus();
     }
+    // A new task in the side panel starts with the cursor in its name.
+    onVisibleChanged: {
+        if (visible && page.embedded && !editState.isEditing)
+            nameField.forceActiveFocus();
+    }
     onTaskIdChanged: showTimer.restart()
     onInitialCategoryChanged: showTimer.restart()
 
@@ -160,6 +165,7 @@ Page {
     ScrollView {
         id: scroll
 
+        objectName: "editorScroll"
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true

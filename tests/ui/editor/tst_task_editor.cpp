@@ -91,6 +91,28 @@ private slots:
         QTRY_VERIFY(ui().shownText(u"createdText"_s).startsWith(u"Criada em "_s));
         typeInto(u"nameField"_s, u"Relatorio final"_s);
         QTRY_VERIFY(stored(u"Relatorio final"_s));
+
+        // A subtask dragged by its handle below the next one changes places.
+        typeInto(u"subtaskField"_s, u"conferir"_s);
+        QTest::keyClick(ui().window(), Qt::Key_Return);
+        QTRY_COMPARE(ui().shownText(u"subtaskHeading"_s), u"Subtarefas (0/2)"_s);
+        QQuickItem* handle = ui().byAccessibleName(u"Reordenar revisar"_s);
+        QVERIFY(handle);
+        QVERIFY(QQuickTest::qWaitForPolish(ui().window()));
+        const QPoint from =
+            handle->mapToScene({handle->width() / 2, handle->height() / 2}).toPoint();
+        const QPoint to = from + QPoint(0, 45);
+        QTest::mousePress(ui().window(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(ui().window(), from + (to - from) * step / 5);
+        QTest::mouseRelease(ui().window(), Qt::LeftButton, {}, to);
+        const auto storedTitles = [] {
+            QStringList titles;
+            for (const Subtask& subtask : stored(u"Relatorio final"_s)->subtasks())
+                titles.append(subtask.title());
+            return titles;
+        };
+        QTRY_COMPARE(storedTitles(), (QStringList{u"conferir"_s, u"revisar"_s}));
         QTRY_COMPARE(tasks().tasks().first().name(), u"Relatorio final"_s);
         QVERIFY(ui().byObjectName(u"sidePanel"_s));
 

@@ -112,6 +112,14 @@ private slots:
             QVERIFY(isEditorPage());
         QTRY_COMPARE(ui().shownText(u"subtaskHeading"_s), u"Subtarefas (1/3)"_s);
         save("editor-existing-" + tag);
+        // The end of the form: the save button and, in the panel, the
+        // delete button and the creation line.
+        auto* flickable =
+            ui().byObjectName(u"editorScroll"_s)->property("contentItem").value<QQuickItem*>();
+        QVERIFY(flickable);
+        flickable->setProperty("contentY",
+                               flickable->property("contentHeight").toReal() - flickable->height());
+        save("editor-existing-end-" + tag);
         if (!panel) {
             Navigator::instance()->pop();
             QVERIFY(ui().waitForPage(u"screens/HomeScreen.qml"_s));
