@@ -117,8 +117,10 @@ private slots:
         auto* flickable =
             ui().byObjectName(u"editorScroll"_s)->property("contentItem").value<QQuickItem*>();
         QVERIFY(flickable);
-        flickable->setProperty("contentY",
-                               flickable->property("contentHeight").toReal() - flickable->height());
+        // A form shorter than the view does not scroll at all.
+        flickable->setProperty(
+            "contentY",
+            std::max(0.0, flickable->property("contentHeight").toReal() - flickable->height()));
         save("editor-existing-end-" + tag);
         if (!panel) {
             Navigator::instance()->pop();
