@@ -3,6 +3,7 @@
 #include "app/main/Config.h"
 #include "app/main/EmbeddedBackend.h"
 #include "app/main/Theme.h"
+#include "app/providers/SelectionProvider.h"
 #include "app/providers/TaskProvider.h"
 #include "app/services/HttpClient.h"
 #include "app/services/NotificationService.h"
@@ -151,6 +152,7 @@ QCoro::Task<bool> AppEntry::start() {
 
     // 5. The state holders every screen shares, then the root object.
     _taskProvider = std::make_unique<TaskProvider>();
+    _selectionProvider = std::make_unique<SelectionProvider>(nullptr);
     _engine->load(QUrl(QStringLiteral("qrc:/Velmar/main/VelmarApp.qml")));
     if (_engine->rootObjects().isEmpty()) {
         qWarning().noquote() << "Startup error: the root window could not be loaded";

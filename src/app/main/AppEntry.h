@@ -9,6 +9,7 @@
 #include <memory>
 
 class EmbeddedBackend;
+class SelectionProvider;
 class TaskProvider;
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -44,5 +45,6 @@ private:
     std::unique_ptr<EmbeddedBackend> _embeddedBackend;
     // Outlives the engine, whose pages read it until they are gone.
     std::unique_ptr<TaskProvider> _taskProvider;
+    std::unique_ptr<SelectionProvider> _selectionProvider;
     std::unique_ptr<QQmlApplicationEngine> _engine;
 };

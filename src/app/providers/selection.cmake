@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+    providers/SelectionProvider.cpp providers/SelectionProvider.h
+)

@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+    screens/HomeScreenBulkActions.cpp screens/HomeScreenBulkActions.h
+)
