@@ -57,10 +57,17 @@ ApplicationWindow {
 
     SnackBar {}
 
-    // Back (Alt+Left, or a keyboard's Back key) leaves the top page with no result.
+    // Back (Alt+Left, or a keyboard's Back key) leaves the top page with no
+    // result, unless the page uses it itself (the home screen ends a
+    // selection with it).
     Shortcut {
         sequences: ["Alt+Left", "Back"]
-        onActivated: Navigator.pop()
+        onActivated: {
+            const home = stack.currentItem as HomeScreen;
+            if (home && home.handleBack())
+                return;
+            Navigator.pop();
+        }
     }
 
     Connections {

@@ -6,8 +6,21 @@ import Velmar
 // The main screen after sign-in: one category's tasks (or all of them),
 // the drawer of views and actions, search, the deadline filter, the sort
 // choice, the category dialogs and, on wide windows, the side panel.
+// While tasks are selected, the selection bar and the bulk action bar take
+// the places of the header and of the floating buttons.
 Page {
     id: page
+
+    readonly property bool selecting: SelectionProvider.isSelecting
+
+    // A back request ends a selection instead of leaving the screen; true
+    // when it did.
+    function handleBack(): bool {
+        if (!page.selecting)
+            return false;
+        SelectionProvider.clear();
+        return true;
+    }
 
     Accessible.name: qsTr("Suas tarefas")
     background: Rectangle {
@@ -21,9 +34,38 @@ Page {
         width: page.width
     }
 
-    header: HomeScreenHeader {
-        home: homeState
-        onMenuRequested: drawer.open()
+    HomeScreenBulkActions {
+        id: bulkActions
+    }
+
+    header: Item {
+        implicitHeight: page.selecting ? selectionBar.implicitHeight : categoryHeader.implicitHeight
+
+        HomeScreenHeader {
+            id: categoryHeader
+
+            anchors.fill: parent
+            visible: !page.selecting
+            home: homeState
+            onMenuRequested: drawer.open()
+        }
+
+        HomeScreenSelectionBar {
+            id: selectionBar
+
+            anchors.fill: parent
+            visible: page.selecting
+            actions: bulkActions
+            home: homeState
+        }
+    }
+
+    footer: HomeScreenBulkBar {
+        objectName: "bulkBar"
+        visible: page.selecting
+        actions: bulkActions
+        onMoveRequested: moveSheet.open()
+        onDeleteRequested: bulkDeleteDialog.open()
     }
 
     RowLayout {
@@ -78,6 +120,7 @@ Page {
 
     HomeScreenFloatingButton {
         objectName: "menuButton"
+        visible: !page.selecting
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         anchors.margins: 20
@@ -103,6 +146,7 @@ Page {
         id: newTaskButton
 
         objectName: "newTaskButton"
+        visible: !page.selecting
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 20
@@ -116,6 +160,7 @@ Page {
         id: drawer
 
         home: homeState
+        interactive: !page.selecting
         onCategoryMenuRequested: name => {
             categoryMenu.category = name;
             categoryMenu.open();
@@ -169,5 +214,25 @@ Page {
         id: deleteDialog
 
         home: homeState
+    }
+
+    HomeScreenMoveSheet {
+        id: moveSheet
+
+        actions: bulkActions
+        home: homeState
+        onNewCategoryRequested: moveDialog.open()
+    }
+
+    HomeScreenMoveDialog {
+        id: moveDialog
+
+        actions: bulkActions
+    }
+
+    HomeScreenBulkDeleteDialog {
+        id: bulkDeleteDialog
+
+        actions: bulkActions
     }
 }

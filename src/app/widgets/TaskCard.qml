@@ -6,7 +6,8 @@ import Velmar
 // One task at a glance, with its quick edits: the check circle completes or
 // reopens it, the badge cycles the priority, the chip moves it to another
 // category, the pencil renames it in place, the date opens the pickers and
-// the boxes tick subtasks. A tap elsewhere opens the editor.
+// the boxes tick subtasks. A tap elsewhere opens the editor. A long press
+// starts selecting tasks; while that goes on, a tap adds or removes the card.
 Item {
     id: card
 
@@ -26,9 +27,12 @@ Item {
 
     property bool showCategory: false
     property var categories: []
-    // Selection mode arrives with multi-selection; until then every open
-    // task's card is editable.
-    readonly property bool editable: !done
+    readonly property bool selecting: SelectionProvider.isSelecting
+    // Reading the count makes the binding follow the selection: every id
+    // added or removed changes it.
+    readonly property bool selected: SelectionProvider.count > 0 && SelectionProvider.isSelected(taskId)
+    // Quick edits wait until the selection is over.
+    readonly property bool editable: !done && !selecting
     property bool editingName: false
     property bool choosingCategory: false
     // 0 = no line through the title, 1 = a full line.
@@ -37,6 +41,24 @@ Item {
     property real trailingSpace: 0
 
     signal openRequested
+
+    // A tap on the card: the editor, or the selection while one is made.
+    function activate() {
+        if (card.selecting)
+            SelectionProvider.toggle(card.taskId);
+        else
+            card.openRequested();
+    }
+    function tapCheck() {
+        if (card.selecting)
+            SelectionProvider.toggle(card.taskId);
+        else
+            TaskCardActions.toggleDone(card.taskId);
+    }
+    function longPress() {
+        if (!card.selecting)
+            SelectionProvider.startSelection(card.taskId);
+    }
 
     function startRename() {
         nameField.text = card.name;
@@ -59,7 +81,9 @@ Item {
     opacity: done ? 0.65 : 1
     Accessible.role: Accessible.Button
     Accessible.name: name
-    Accessible.onPressAction: card.openRequested()
+    Accessible.selectable: true
+    Accessible.selected: selected
+    Accessible.onPressAction: card.activate()
 
     Behavior on strike {
         NumberAnimation {
@@ -92,12 +116,14 @@ Item {
         implicitHeight: content.implicitHeight + 24
         radius: 12
         color: Theme.surface
-        border.width: 1
-        border.color: card.done ? (Theme.dark ? "#3A3A3A" : "#E0E0E0") : Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.25)
+        border.width: card.selected ? 2.5 : 1
+        border.color: card.selected ? Theme.primary : card.done ? (Theme.dark ? "#3A3A3A" : "#E0E0E0") : Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.25)
 
         MouseArea {
+            objectName: "cardTapArea"
             anchors.fill: parent
-            onClicked: card.openRequested()
+            onClicked: card.activate()
+            onPressAndHold: card.longPress()
         }
 
         RowLayout {
@@ -116,9 +142,9 @@ Item {
                 implicitWidth: 26
                 implicitHeight: 26
                 Accessible.role: Accessible.CheckBox
-                Accessible.name: card.done ? qsTr("Reabrir %1").arg(card.name) : qsTr("Concluir %1").arg(card.name)
-                Accessible.checked: card.done
-                Accessible.onPressAction: TaskCardActions.toggleDone(card.taskId)
+                Accessible.name: card.selecting ? qsTr("Selecionar %1").arg(card.name) : card.done ? qsTr("Reabrir %1").arg(card.name) : qsTr("Concluir %1").arg(card.name)
+                Accessible.checked: card.selecting ? card.selected : card.done
+                Accessible.onPressAction: card.tapCheck()
 
                 Rectangle {
                     anchors.fill: parent
@@ -126,7 +152,7 @@ Item {
                     color: "transparent"
                     border.width: 2
                     border.color: "#BDBDBD"
-                    opacity: card.done ? 0 : 1
+                    opacity: !card.selecting && !card.done ? 1 : 0
 
                     Behavior on opacity {
                         NumberAnimation {
@@ -138,7 +164,7 @@ Item {
                     anchors.fill: parent
                     radius: width / 2
                     color: "#43A047"
-                    opacity: card.done ? 1 : 0
+                    opacity: !card.selecting && card.done ? 1 : 0
 
                     Behavior on opacity {
                         NumberAnimation {
@@ -153,11 +179,37 @@ Item {
                         color: "white"
                     }
                 }
+                // The selection's circle: filled with a check when selected.
+                Rectangle {
+                    objectName: "selectionMark"
+                    anchors.fill: parent
+                    radius: width / 2
+                    color: card.selected ? Theme.primary : "transparent"
+                    border.width: card.selected ? 0 : 2
+                    border.color: "#9E9E9E"
+                    opacity: card.selecting ? 1 : 0
+                    visible: opacity > 0
+
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: 150
+                        }
+                    }
+
+                    TaskIcon {
+                        anchors.centerIn: parent
+                        visible: card.selected
+                        size: 18
+                        path: TaskIcons.check
+                        color: "white"
+                    }
+                }
                 MouseArea {
                     anchors.fill: parent
                     anchors.margins: -6
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: TaskCardActions.toggleDone(card.taskId)
+                    onClicked: card.tapCheck()
+                    onPressAndHold: card.longPress()
                 }
             }
 
@@ -375,7 +427,7 @@ Item {
                     visible: card.subtasks.length > 0
                     subtasks: card.subtasks
                     doneCount: card.subtasksDone
-                    locked: card.done
+                    locked: card.done || card.selecting
                     onToggled: subtaskId => TaskCardActions.toggleSubtask(card.taskId, subtaskId)
                 }
 
