@@ -134,6 +134,7 @@ Page {
     // list takes its place between this and "Nova tarefa" when it arrives.)
     HomeScreenFloatingButton {
         objectName: "voiceButton"
+        visible: !page.selecting
         anchors.horizontalCenter: newTaskButton.horizontalCenter
         anchors.bottom: newTaskButton.top
         anchors.bottomMargin: 12

@@ -33,6 +33,7 @@ class TstSelectionScreen : public QObject {
         QTRY_COMPARE(ui().byObjectName(u"viewTitle"_s) != nullptr, !selecting);
         QTRY_COMPARE(ui().byObjectName(u"menuButton"_s) != nullptr, !selecting);
         QTRY_COMPARE(ui().byObjectName(u"newTaskButton"_s) != nullptr, !selecting);
+        QTRY_COMPARE(ui().byObjectName(u"voiceButton"_s) != nullptr, !selecting);
     }
 
     void typeInto(const QString& fieldObjectName, const QString& text) {
