@@ -4,9 +4,9 @@
 #include "HomeTestSession.h"
 #include "SelectionGestures.h"
 #include "app/main/Theme.h"
+#include "common/Screenshots.h"
 
 #include <QAccessible>
-#include <QDir>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -18,7 +18,6 @@ class TstSelectionScreenshots : public QObject {
     Q_OBJECT
 
     SelectionProvider _selection{nullptr};
-    QString _dir;
     std::unique_ptr<HomeTestSession> _session;
     int _users = 0;
 
@@ -27,11 +26,7 @@ class TstSelectionScreenshots : public QObject {
         // picture waits past the sheet and dialog transitions.
         QTest::mouseMove(_session->ui().window(), QPoint(2, 200));
         QTest::qWait(500);
-        const QImage image = _session->ui().window()->grabWindow();
-        QVERIFY(!image.isNull());
-        const QString path = _dir + "/" + name + ".png";
-        QVERIFY2(image.save(path), qPrintable(path));
-        qInfo().noquote() << "screenshot:" << path;
+        QVERIFY(Screenshots::save(_session->ui().window(), name));
     }
 
     void addSamples() {
@@ -80,8 +75,6 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QAccessible::setActive(true);
         AppEntry::prepareProcess();
-        _dir = qEnvironmentVariable("VELMAR_SCREENSHOT_DIR", QDir::currentPath());
-        QDir().mkpath(_dir);
         _session = std::make_unique<HomeTestSession>();
         QVERIFY(_session->ok());
     }
