@@ -51,10 +51,7 @@ private slots:
         // The recording goes to the temporary folder: make it this test's own.
         QVERIFY(_temp.isValid());
         qputenv("TMPDIR", QFile::encodeName(_temp.path()));
-        QStandardPaths::setTestModeEnabled(true);
-        QAccessible::setActive(true);
-        AppEntry::prepareProcess();
-        _session = std::make_unique<HomeTestSession>();
+        _session = HomeTestSession::startForTests();
         QVERIFY(_session->ok());
     }
 

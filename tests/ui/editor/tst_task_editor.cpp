@@ -30,14 +30,8 @@ private:
         return std::nullopt;
     }
 
-    // Clicks the field named `objectName` and types `text` over its content.
     void typeInto(const QString& objectName, const QString& text) {
-        QQuickItem* field = nullptr;
-        QTRY_VERIFY2((field = ui().byObjectName(objectName)), qPrintable(objectName));
-        QuickDriver::click(field);
-        QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keySequence(ui().window(), QKeySequence::SelectAll);
-        ui().typeText(text);
+        _session->typeInto(objectName, text);
     }
 
     // Waits until the editor is the top page and has slid into place.
@@ -52,10 +46,7 @@ private:
 
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QAccessible::setActive(true);
-        AppEntry::prepareProcess();
-        _session = std::make_unique<HomeTestSession>();
+        _session = HomeTestSession::startForTests();
         QVERIFY(_session->ok());
     }
 

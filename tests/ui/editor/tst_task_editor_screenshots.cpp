@@ -1,6 +1,7 @@
 // Pictures of the task editor in the real window: a new and a filled-in
 // task, full screen and in the side panel, light and dark.
 #include "app/main/Theme.h"
+#include "common/Screenshots.h"
 #include "ui/home/HomeTestSession.h"
 
 #include <QAccessible>
@@ -14,7 +15,6 @@ class TestTaskEditorScreenshots : public QObject {
     Q_OBJECT
 
 private:
-    QString _dir;
     std::unique_ptr<HomeTestSession> _session;
     int _users = 0;
 
@@ -24,11 +24,7 @@ private:
         // The pointer rests on a corner, so no tooltip or hover tint shows.
         QTest::mouseMove(ui().window(), QPoint(2, ui().window()->height() - 2));
         QTest::qWait(500);
-        const QImage image = ui().window()->grabWindow();
-        QVERIFY(!image.isNull());
-        const QString path = _dir + "/" + name + ".png";
-        QVERIFY2(image.save(path), qPrintable(path));
-        qInfo().noquote() << "screenshot:" << path;
+        QVERIFY(Screenshots::save(ui().window(), name));
     }
 
     // A task with every field of the form filled in.
@@ -57,12 +53,7 @@ private:
 
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QAccessible::setActive(true);
-        AppEntry::prepareProcess();
-        _dir = qEnvironmentVariable("VELMAR_SCREENSHOT_DIR", QDir::currentPath());
-        QDir().mkpath(_dir);
-        _session = std::make_unique<HomeTestSession>();
+        _session = HomeTestSession::startForTests();
         QVERIFY(_session->ok());
     }
 

@@ -11,6 +11,8 @@
 #include "common/AuthTestWindow.h"
 #include "common/RunTask.h"
 
+#include <QAccessible>
+#include <QStandardPaths>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -52,6 +54,38 @@ public:
         QQuickItem* root = _ui->byObjectName(scope);
         return QuickDriver::findItem(
             root, [&](QQuickItem* item) { return QuickDriver::accessibleName(item) == name; });
+    }
+
+    /// Readies the process for window tests (storage in test mode, the
+    /// accessibility layer on) and starts a session; check `ok()`.
+    static std::unique_ptr<HomeTestSession> startForTests() {
+        QStandardPaths::setTestModeEnabled(true);
+        QAccessible::setActive(true);
+        AppEntry::prepareProcess();
+        return std::make_unique<HomeTestSession>();
+    }
+
+    /// The rows of a screenshot test: a narrow and a wide window, each in
+    /// both themes (columns "dark", "width", "height").
+    static void addLayoutRows() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("narrow-light") << false << 420 << 860;
+        QTest::newRow("narrow-dark") << true << 420 << 860;
+        QTest::newRow("wide-light") << false << 1280 << 800;
+        QTest::newRow("wide-dark") << true << 1280 << 800;
+    }
+
+    /// Clicks the field with `objectName` and types `text` over its content.
+    void typeInto(const QString& objectName, const QString& text) {
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY2((field = _ui->byObjectName(objectName)), qPrintable(objectName));
+        QuickDriver::click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keySequence(_ui->window(), QKeySequence::SelectAll);
+        QTest::keyClick(_ui->window(), Qt::Key_Backspace);
+        _ui->typeText(text);
     }
 
     // Sheets and the drawer slide in: click only once the item stands still.

@@ -42,14 +42,8 @@ private:
         QTest::mouseRelease(ui().window(), Qt::LeftButton, {}, centre);
     }
 
-    void typeInto(const QString& fieldObjectName, const QString& text) {
-        QQuickItem* field = nullptr;
-        QTRY_VERIFY((field = ui().byObjectName(fieldObjectName)));
-        QuickDriver::click(field);
-        QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keySequence(ui().window(), QKeySequence::SelectAll);
-        QTest::keyClick(ui().window(), Qt::Key_Backspace);
-        ui().typeText(text);
+    void typeInto(const QString& objectName, const QString& text) {
+        _session->typeInto(objectName, text);
     }
 
     void openCategoryMenu(const QString& category) {
@@ -96,10 +90,7 @@ private:
 
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QAccessible::setActive(true);
-        AppEntry::prepareProcess();
-        _session = std::make_unique<HomeTestSession>();
+        _session = HomeTestSession::startForTests();
         QVERIFY(_session->ok());
     }
 

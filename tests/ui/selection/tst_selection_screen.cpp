@@ -46,10 +46,7 @@ class TstSelectionScreen : public QObject {
 
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QAccessible::setActive(true);
-        AppEntry::prepareProcess();
-        _session = std::make_unique<HomeTestSession>();
+        _session = HomeTestSession::startForTests();
         QVERIFY(_session->ok());
     }
 

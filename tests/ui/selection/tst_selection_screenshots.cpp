@@ -72,24 +72,13 @@ class TstSelectionScreenshots : public QObject {
 
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QAccessible::setActive(true);
-        AppEntry::prepareProcess();
-        _session = std::make_unique<HomeTestSession>();
+        _session = HomeTestSession::startForTests();
         QVERIFY(_session->ok());
     }
 
     void cleanupTestCase() { _session.reset(); }
 
-    void selectionMode_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("height");
-        QTest::newRow("narrow-light") << false << 420 << 860;
-        QTest::newRow("narrow-dark") << true << 420 << 860;
-        QTest::newRow("wide-light") << false << 1280 << 800;
-        QTest::newRow("wide-dark") << true << 1280 << 800;
-    }
+    void selectionMode_data() { HomeTestSession::addLayoutRows(); }
 
     void selectionMode() {
         QFETCH(bool, dark);
