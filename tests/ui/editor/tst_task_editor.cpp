@@ -35,14 +35,7 @@ private:
     }
 
     // Waits until the editor is the top page and has slid into place.
-    [[nodiscard]] bool editorPageShown() {
-        return QTest::qWaitFor([this] {
-            QQuickItem* top = ui().currentPage();
-            QQuickItem* stack = ui().byObjectName(u"navigationStack"_s);
-            return top && top->objectName() == u"taskEditScreen"_s && stack &&
-                   !stack->property("busy").toBool();
-        });
-    }
+    [[nodiscard]] bool editorPageShown() { return _session->pageShown(u"taskEditScreen"_s); }
 
 private slots:
     void initTestCase() {

@@ -42,14 +42,7 @@ private:
         runTask(tasks.updateTask(task.copyWith({.status = TaskStatus::InProgress})));
     }
 
-    bool isEditorPage() {
-        return QTest::qWaitFor([this] {
-            QQuickItem* top = ui().currentPage();
-            QQuickItem* stack = ui().byObjectName(u"navigationStack"_s);
-            return top && top->objectName() == u"taskEditScreen"_s && stack &&
-                   !stack->property("busy").toBool();
-        });
-    }
+    bool isEditorPage() { return _session->pageShown(u"taskEditScreen"_s); }
 
 private slots:
     void initTestCase() {
@@ -70,16 +63,11 @@ private slots:
     }
 
     void editor() {
-        QFETCH(bool, dark);
-        QFETCH(int, width);
-        QFETCH(int, height);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        Theme::instance()->setMode(dark ? Theme::Mode::Dark : Theme::Mode::Light);
-        QVERIFY(_session->signInAndShowHome(u"editorshots%1@example.com"_s.arg(++_users), width,
-                                            height));
-        QVERIFY(QTest::qWaitForWindowExposed(ui().window()));
+        QVERIFY(_session->showHomeForLayoutRow(u"editorshots%1@example.com"_s.arg(++_users)));
         addFullTask();
         QTRY_VERIFY(ui().byAccessibleName(u"Enviar relatório trimestral"_s));
+        QFETCH(int, width);
         const bool panel = width >= 700;
 
         _session->clickNamed(u"Nova tarefa"_s);

@@ -5,6 +5,7 @@
 
 #include "app/main/AppEntry.h"
 #include "app/main/Navigator.h"
+#include "app/main/Theme.h"
 #include "app/providers/TaskProvider.h"
 #include "app/services/AuthService.h"
 #include "common/AuthTestBackend.h"
@@ -75,6 +76,28 @@ public:
         QTest::newRow("narrow-dark") << true << 420 << 860;
         QTest::newRow("wide-light") << false << 1280 << 800;
         QTest::newRow("wide-dark") << true << 1280 << 800;
+    }
+
+    /// For a row with the columns of `addLayoutRows`: takes the row's theme,
+    /// signs `email` up and shows the home screen at the row's size.
+    [[nodiscard]] bool showHomeForLayoutRow(const QString& email) {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        Theme::instance()->setMode(dark ? Theme::Mode::Dark : Theme::Mode::Light);
+        return signInAndShowHome(email, width, height) &&
+               QTest::qWaitForWindowExposed(_ui->window());
+    }
+
+    /// Waits until the top page is the one named `objectName` and has slid
+    /// into place.
+    [[nodiscard]] bool pageShown(const QString& objectName) {
+        return QTest::qWaitFor([&] {
+            QQuickItem* top = _ui->currentPage();
+            QQuickItem* stack = _ui->byObjectName(QStringLiteral("navigationStack"));
+            return top && top->objectName() == objectName && stack &&
+                   !stack->property("busy").toBool();
+        });
     }
 
     /// Clicks the field with `objectName` and types `text` over its content.

@@ -140,14 +140,10 @@ private slots:
 
     void homeScreen_data() { HomeTestSession::addLayoutRows(); }
     void homeScreen() {
-        QFETCH(bool, dark);
         QFETCH(int, width);
-        QFETCH(int, height);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        Theme::instance()->setMode(dark ? Theme::Mode::Dark : Theme::Mode::Light);
         AuthTestWindow& ui = _session->ui();
-        QVERIFY(_session->signInAndShowHome(u"shots%1@example.com"_s.arg(++_users), width, height));
-        QVERIFY(QTest::qWaitForWindowExposed(ui.window()));
+        QVERIFY(_session->showHomeForLayoutRow(u"shots%1@example.com"_s.arg(++_users)));
         addVariedTasks();
         QTRY_VERIFY(ui.byAccessibleName(u"Lavar o carro"_s));
         save("home-" + tag);

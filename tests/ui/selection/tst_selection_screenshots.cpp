@@ -81,15 +81,9 @@ private slots:
     void selectionMode_data() { HomeTestSession::addLayoutRows(); }
 
     void selectionMode() {
-        QFETCH(bool, dark);
-        QFETCH(int, width);
-        QFETCH(int, height);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        Theme::instance()->setMode(dark ? Theme::Mode::Dark : Theme::Mode::Light);
         AuthTestWindow& ui = _session->ui();
-        QVERIFY(
-            _session->signInAndShowHome(u"selshots%1@example.com"_s.arg(++_users), width, height));
-        QVERIFY(QTest::qWaitForWindowExposed(ui.window()));
+        QVERIFY(_session->showHomeForLayoutRow(u"selshots%1@example.com"_s.arg(++_users)));
         addSamples();
         QTRY_VERIFY(ui.byAccessibleName(u"Lavar o carro"_s));
 
