@@ -431,6 +431,9 @@ QCoro::Task<> TaskEditScreenState::_save(bool silent) {
     const QString name = _name.trimmed();
     const QString notes = _notes.trimmed();
     const std::optional<Task> current = _task;
+    // Taken now: the editor may be gone when the store answers, and the
+    // reminders are scheduled all the same.
+    NotificationService& reminders = notifications();
     _dirty = false;
     try {
         if (!current) {
@@ -444,7 +447,7 @@ QCoro::Task<> TaskEditScreenState::_save(bool silent) {
             auto adding =
                 tasks->addTask(name, _category, _deadline, notes, _priority, std::move(options));
             const Task stored = co_await std::move(adding);
-            notifications().scheduleReminders(stored);
+            reminders.scheduleReminders(stored);
         } else {
             const Task changed = current->copyWith({
                 .name = name,
@@ -459,7 +462,7 @@ QCoro::Task<> TaskEditScreenState::_save(bool silent) {
                 .clearDeadline = !_deadline.has_value(),
             });
             co_await tasks->updateTask(changed);
-            notifications().scheduleReminders(changed);
+            reminders.scheduleReminders(changed);
         }
         if (!self)
             co_return;
